@@ -48,7 +48,9 @@ struct Quat {
     bool sameAs(Quat o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
 };
 
-inline float dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+inline float dot(Quat a, Quat b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
 /// Angle in degrees between two rotations (0..180).
 float angleBetween(Quat a, Quat b);
 

@@ -14,7 +14,9 @@ float roundHalfEven(float v) {
     return r;
 }
 
-int32_t roundHalfEvenToInt(float v) { return static_cast<int32_t>(roundHalfEven(v)); }
+int32_t roundHalfEvenToInt(float v) {
+    return static_cast<int32_t>(roundHalfEven(v));
+}
 
 float wrapDegrees360(float deg) {
     float r = std::fmod(deg, 360.0f);

@@ -23,8 +23,12 @@ inline float stepToward(float current, float target, float maxStep) {
     return current + (target > current ? maxStep : -maxStep);
 }
 
-inline float clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline float clamp01(float v) { return clamp(v, 0.0f, 1.0f); }
+inline float clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+inline float clamp01(float v) {
+    return clamp(v, 0.0f, 1.0f);
+}
 
 /// Round half to even (banker's rounding), the rule of every whole-number display and score.
 float roundHalfEven(float v);
@@ -32,11 +36,17 @@ float roundHalfEven(float v);
 int32_t roundHalfEvenToInt(float v);
 
 /// Floating remainder with the sign of the dividend (C's fmod).
-inline float floatRemainder(float a, float b) { return std::fmod(a, b); }
+inline float floatRemainder(float a, float b) {
+    return std::fmod(a, b);
+}
 /// Integer part, toward zero.
-inline float integerPart(float v) { return std::trunc(v); }
+inline float integerPart(float v) {
+    return std::trunc(v);
+}
 /// Fractional part, v minus its integer part (keeps the sign of v).
-inline float fractionalPart(float v) { return v - std::trunc(v); }
+inline float fractionalPart(float v) {
+    return v - std::trunc(v);
+}
 
 /// Wraps an angle in degrees into [0, 360).
 float wrapDegrees360(float deg);

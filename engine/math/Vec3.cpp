@@ -20,7 +20,9 @@ Vec3 project(Vec3 v, Vec3 n) {
     return n * (dot(v, n) / sq);
 }
 
-Vec3 projectOnPlane(Vec3 v, Vec3 planeNormal) { return v - project(v, planeNormal); }
+Vec3 projectOnPlane(Vec3 v, Vec3 planeNormal) {
+    return v - project(v, planeNormal);
+}
 
 Vec3 stepToward(Vec3 current, Vec3 target, float maxStep) {
     const Vec3 d = target - current;
