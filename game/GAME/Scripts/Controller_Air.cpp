@@ -2,6 +2,7 @@
 // gravity, landing assistance, and the turn toward a planned rail landing.
 #include <cmath>
 
+#include "engine/input/InputAction.h"
 #include "engine/math/Quat.h"
 #include "engine/math/Scalar.h"
 #include "engine/math/Vec2.h"
@@ -45,7 +46,7 @@ Quat SpinCarry(const engine::RigidBody& body, float step) {
 } // namespace
 
 TrickCommand Controller::ParseMainTrickCommand(bool /*ground*/) const {
-    const Vec2 stick = moveAction->readVec2();
+    const Vec2 stick = engine::readVec2(moveAction);
     if (stick == Vec2::zero()) return TrickCommand::None;
     if (std::fabs(stick.y) > std::fabs(stick.x)) return stick.y > 0.0f ? TrickCommand::Front : TrickCommand::Back;
     return stick.x > 0.0f ? TrickCommand::Right : TrickCommand::Left;

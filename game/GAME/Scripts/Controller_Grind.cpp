@@ -5,9 +5,13 @@
 #include <string>
 
 #include "engine/app/Engine.h"
+#include "engine/input/InputAction.h"
 #include "engine/math/Quat.h"
 #include "engine/math/Vec2.h"
 #include "engine/math/Vec3.h"
+#include "engine/render/Camera.h"
+#include "engine/spline/SplineContainer.h"
+#include "engine/spline/SplineExtruder.h"
 #include "game/GAME/Scripts/Bike.h"
 #include "game/GAME/Scripts/Controller.h"
 
@@ -18,8 +22,8 @@ using engine::Vec2;
 using engine::Vec3;
 
 namespace {
-constexpr int kNearestResolution = 4;
-constexpr int kNearestIterations = 2;
+constexpr int kSplineResolution = 4;
+constexpr int kSplineIterations = 2;
 constexpr float kTravelSenseAngle = 90.0f;     ///< deg between rail tangent and camera forward.
 constexpr float kRailFacingRate = 30.0f;       ///< 1/s.
 constexpr float kRailSpeed = 6.0f;             ///< spline length units per second.
@@ -53,8 +57,7 @@ void Controller::OnGroundGrdiningMovements() {
     const float h = engine().time().deltaTime();
     engine::SceneObject& body = object();
     engine::SplineContainer* container = currentGrdiningRailSpline.get();
-    const engine::Spline* spline = container ? container->firstSpline() : nullptr;
-    if (!spline) {
+    if (!container || !container->hasSpline()) {
         // A rail that lost its spline has no line to follow: let go as at its end.
         RailEndExit(nullptr);
         return;
@@ -63,17 +66,19 @@ void Controller::OnGroundGrdiningMovements() {
 
     if (splinetime < 0.0f && splinetimesign == 0.0f) {
         const Vec3 local = rail.inverseTransformPoint(body.position());
-        splinetime = spline->nearestPoint(local, kNearestResolution, kNearestIterations).t;
-        const Vec3 tangent = container->evaluateTangentWorld(*spline, splinetime);
+        splinetime = container->nearestPoint(local, kSplineResolution, kSplineIterations).t;
+        const Vec3 tangent = container->worldTangent(splinetime);
         // Travel the way the camera looks; face the way nearer to the touch-down heading.
-        const Vec3 cameraForward = MainCameraForward().normalized();
+        const engine::Camera* camera = engine::Camera::main(engine());
+        const Vec3 cameraForward = camera ? camera->forward().normalized() : Vec3::zero();
         splinetimesign = engine::angle(tangent, cameraForward) > kTravelSenseAngle ? -1.0f : 1.0f;
         rotsign = engine::dot(tangent, body.forward().normalized()) < 0.0f ? -1.0f : 1.0f;
     }
 
-    const Vec3 p = container->evaluatePositionWorld(*spline, splinetime);
-    const Vec3 t = container->evaluateTangentWorld(*spline, splinetime);
-    const Vec3 u = container->evaluateUpWorld(*spline, splinetime);
+    const engine::SplineSample at = container->worldEvaluate(splinetime);
+    const Vec3 p = at.position;
+    const Vec3 t = at.tangent;
+    const Vec3 u = at.up;
     const engine::SplineExtruder* extruder = rail.getComponent<engine::SplineExtruder>();
     const float radius = extruder ? extruder->radius : 0.0f;
 
@@ -83,12 +88,12 @@ void Controller::OnGroundGrdiningMovements() {
     r->movePosition(p + side * radius);
     r->moveRotation(turned);
 
-    splinetime += kRailSpeed / spline->length() * h * splinetimesign;
+    splinetime += kRailSpeed / container->length() * h * splinetimesign;
 
     const std::string d = ParseGrindingHop();
     if (hopdir == "none" && d != "none") hopdir = d;
 
-    if (hopdir != "none" && moveAction->wasReleasedSinceLastPhysicsStep()) {
+    if (hopdir != "none" && moveAction && moveAction->wasReleasedSinceLastPhysicsStep()) {
         HopExit(u, rail.getComponent<engine::Collider>());
     } else if (splinetime > 1.0f || splinetime < 0.0f) {
         RailEndExit(rail.getComponent<engine::Collider>());
@@ -136,7 +141,7 @@ void Controller::RailEndExit(engine::Collider* railCollider) {
 }
 
 std::string Controller::ParseGrindingHop() const {
-    const Vec2 stick = moveAction->readVec2();
+    const Vec2 stick = engine::readVec2(moveAction);
     if (stick == Vec2::zero()) return "none";
     if (std::fabs(stick.y) > std::fabs(stick.x)) return stick.y > 0.0f ? "forward" : "backward";
     return stick.x > 0.0f ? "right" : "left";

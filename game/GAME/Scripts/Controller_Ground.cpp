@@ -2,6 +2,7 @@
 // switch-landing turn and slide, and the jump.
 #include <cmath>
 
+#include "engine/input/InputAction.h"
 #include "engine/math/Quat.h"
 #include "engine/math/Scalar.h"
 #include "engine/math/Vec2.h"
@@ -44,8 +45,8 @@ void Controller::FreeGroundMovements() {
     r->setFreezeRotation(false);
     isPotentiallyramp = engine::angle(Vec3::up(), body.up()) > kRampFlagAngle;
 
-    const float a = accelerationAction->readFloat();
-    const float s = moveAction->readVec2().x;
+    const float a = engine::readFloat(accelerationAction);
+    const float s = engine::readVec2(moveAction).x;
     const Vec3 forward = body.forward();
     const Vec3 v = r->velocity();
     const float travelAngle = engine::angle(forward, v);
@@ -108,7 +109,7 @@ void Controller::SwitchLandingMovements(float h) {
 }
 
 void Controller::GroundJump() {
-    const bool charging = jumpAction->isPressed() && trickCommand == TrickCommand::None &&
+    const bool charging = engine::isPressed(jumpAction) && trickCommand == TrickCommand::None &&
                           timeOnGround > kJumpChargeDelay;
     if (charging) {
         jumpTriggered = true;
