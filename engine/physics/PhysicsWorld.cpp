@@ -335,7 +335,9 @@ std::vector<ContactBegin> PhysicsWorld::contactBegins() {
             ShapeProxy* s0 = p0->shapeAt(pt.m_index0);
             ShapeProxy* s1 = p1->shapeAt(pt.m_index1);
             if (!s0 || !s1 || s0 == s1) continue;
-            const uint64_t key = pairKey(s0->id, s1->id);
+            // A pair that turns from trigger to solid (or back) begins a new episode.
+            const uint64_t kind = (s0->trigger || s1->trigger) ? (uint64_t(1) << 63) : 0;
+            const uint64_t key = pairKey(s0->id, s1->id) | kind;
             now.push_back(key);
             if (fresh.count(key) || std::binary_search(touching_.begin(), touching_.end(), key)) continue;
             ContactBegin c;
