@@ -17,6 +17,10 @@
 #include "engine/app/Time.h"
 #include "engine/scene/SceneObject.h"
 
+#ifndef PARKRIDER_ASSETS_DIR
+#define PARKRIDER_ASSETS_DIR "assets"
+#endif
+
 namespace engine {
 
 class Preferences;
@@ -24,16 +28,17 @@ class AssetStore;
 
 /// Start-up settings of an Engine.
 struct EngineConfig {
-    std::filesystem::path assetsDir = PARKRIDER_ASSETS_DIR;  ///< Root of scenes, UI, audio, data.
-    std::filesystem::path prefsFile;   ///< Empty: the user's data directory.
-    bool headless = true;              ///< No window, no sound device.
-    int width = 1280;                  ///< Screen size in pixels.
+    std::filesystem::path assetsDir = PARKRIDER_ASSETS_DIR; ///< Root of scenes, UI, audio, data.
+    std::filesystem::path prefsFile;                        ///< Empty: the user's data directory.
+    bool headless = true;                                   ///< No window, no sound device.
+    int width = 1280;                                       ///< Screen size in pixels.
     int height = 720;
 };
 
 class Engine {
-public:
-    explicit Engine(EngineConfig config = {});
+  public:
+    Engine() : Engine(EngineConfig{}) {}
+    explicit Engine(EngineConfig config);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -122,7 +127,7 @@ public:
     void objectActivationChanged(SceneObject& o, bool active);
     bool isLoadingScene() const { return loadingScene_; }
 
-private:
+  private:
     void addSystem(std::type_index type, std::unique_ptr<System> s);
     void runPendingStarts();
     void runRoutines();

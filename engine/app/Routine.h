@@ -15,16 +15,18 @@ namespace engine {
 /// What a suspended routine waits for.
 struct RoutineWait {
     enum class Kind { None, Seconds, Frames } kind = Kind::None;
-    float seconds = 0.0f;  ///< Remaining scaled seconds (s) for Kind::Seconds (counted from the next frame).
-    int64_t frame = 0;     ///< Frame number at the wait; a wait never resumes in the frame it began.
+    float seconds = 0.0f; ///< Remaining scaled seconds (s) for Kind::Seconds (counted from the next frame).
+    int64_t frame = 0;    ///< Frame number at the wait; a wait never resumes in the frame it began.
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineWait wait;
         std::exception_ptr error;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_never initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -59,7 +61,7 @@ public:
         h_ = {};
     }
 
-private:
+  private:
     Handle h_;
 };
 
@@ -85,7 +87,11 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 
-inline WaitSeconds waitSeconds(float s) { return {s}; }
-inline NextFrame nextFrame() { return {}; }
+inline WaitSeconds waitSeconds(float s) {
+    return {s};
+}
+inline NextFrame nextFrame() {
+    return {};
+}
 
 } // namespace engine

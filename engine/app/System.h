@@ -7,7 +7,7 @@ class Engine;
 /// UI, camera, renderer, preferences). Each hook runs at its place in the frame (see Engine.h);
 /// within one hook, systems run in ascending `order()`.
 class System {
-public:
+  public:
     explicit System(Engine& e) : engine_(e) {}
     virtual ~System() = default;
     System(const System&) = delete;
@@ -31,7 +31,7 @@ public:
 
     Engine& engine() const { return engine_; }
 
-private:
+  private:
     Engine& engine_;
 };
 

@@ -5,7 +5,7 @@ namespace engine {
 
 /// Frame and physics timing. Inside a physics step `deltaTime()` is the step length.
 class Time {
-public:
+  public:
     /// Scaled frame time (s); the physics step length (s) inside a physics step.
     float deltaTime() const { return inPhysicsStep_ ? fixedDeltaTime_ : deltaTime_; }
     /// Frame time before scaling (s).

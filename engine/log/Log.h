@@ -12,7 +12,7 @@ namespace engine {
 struct DebugLine {
     Vec3 from, to;
     Color color;
-    float remaining = 0.0f;  ///< Seconds left on screen (0: one frame).
+    float remaining = 0.0f; ///< Seconds left on screen (0: one frame).
 };
 
 namespace Log {
@@ -34,6 +34,8 @@ void ageDebugLines(float dt);
 } // namespace Log
 
 /// Text of a boolean as debug lines print it: "True" / "False".
-inline const char* boolText(bool b) { return b ? "True" : "False"; }
+inline const char* boolText(bool b) {
+    return b ? "True" : "False";
+}
 
 } // namespace engine

@@ -15,9 +15,15 @@ Mat4 Mat4::translation(Vec3 t) {
 Mat4 Mat4::rotation(Quat q) {
     Mat4 r;
     const Vec3 c0 = q * Vec3::right(), c1 = q * Vec3::up(), c2 = q * Vec3::forward();
-    r.m[0][0] = c0.x; r.m[0][1] = c0.y; r.m[0][2] = c0.z;
-    r.m[1][0] = c1.x; r.m[1][1] = c1.y; r.m[1][2] = c1.z;
-    r.m[2][0] = c2.x; r.m[2][1] = c2.y; r.m[2][2] = c2.z;
+    r.m[0][0] = c0.x;
+    r.m[0][1] = c0.y;
+    r.m[0][2] = c0.z;
+    r.m[1][0] = c1.x;
+    r.m[1][1] = c1.y;
+    r.m[1][2] = c1.z;
+    r.m[2][0] = c2.x;
+    r.m[2][1] = c2.y;
+    r.m[2][2] = c2.z;
     return r;
 }
 
@@ -29,7 +35,9 @@ Mat4 Mat4::scaling(Vec3 s) {
     return r;
 }
 
-Mat4 Mat4::trs(Vec3 t, Quat q, Vec3 s) { return translation(t) * rotation(q) * scaling(s); }
+Mat4 Mat4::trs(Vec3 t, Quat q, Vec3 s) {
+    return translation(t) * rotation(q) * scaling(s);
+}
 
 Mat4 Mat4::perspective(float fovYDeg, float aspect, float n, float f) {
     Mat4 r;
@@ -54,14 +62,17 @@ Mat4 Mat4::orthographic(float l, float rt, float b, float t, float n, float f) {
     return r;
 }
 
-Mat4 Mat4::view(Vec3 eye, Quat rot) { return rotation(rot.inverse()) * translation(-eye); }
+Mat4 Mat4::view(Vec3 eye, Quat rot) {
+    return rotation(rot.inverse()) * translation(-eye);
+}
 
 Mat4 Mat4::operator*(const Mat4& o) const {
     Mat4 r;
     for (int c = 0; c < 4; ++c)
         for (int row = 0; row < 4; ++row) {
             float s = 0.0f;
-            for (int k = 0; k < 4; ++k) s += m[k][row] * o.m[c][k];
+            for (int k = 0; k < 4; ++k)
+                s += m[k][row] * o.m[c][k];
             r.m[c][row] = s;
         }
     return r;
@@ -121,7 +132,8 @@ Mat4 Mat4::inverse() const {
     if (det == 0.0f) return r;
     det = 1.0f / det;
     float* o = &r.m[0][0];
-    for (int i = 0; i < 16; ++i) o[i] = inv[i] * det;
+    for (int i = 0; i < 16; ++i)
+        o[i] = inv[i] * det;
     return r;
 }
 

@@ -19,11 +19,11 @@ struct Bounds {
 };
 
 class Mesh {
-public:
+  public:
     std::string name;
-    std::vector<Vec3> positions;       ///< m, in the owner's local space.
-    std::vector<Vec3> normals;         ///< Unit, one per position (may be empty: computed on upload).
-    std::vector<Vec2> uvs;             ///< One per position, or empty.
+    std::vector<Vec3> positions; ///< m, in the owner's local space.
+    std::vector<Vec3> normals;   ///< Unit, one per position (may be empty: computed on upload).
+    std::vector<Vec2> uvs;       ///< One per position, or empty.
     /// Triangles; front faces wind clockwise seen from outside (left-handed, +z forward).
     std::vector<uint32_t> indices;
     /// Rigid skinning: bone index per vertex (empty when not skinned).
@@ -49,7 +49,8 @@ std::shared_ptr<Mesh> sphere(float radius, int rings = 12, int sectors = 16);
 /// Along +y, total height including the caps.
 std::shared_ptr<Mesh> capsule(float radius, float height, int rings = 8, int sectors = 16);
 /// In the xz plane (a wheel's tyre turned on its side).
-std::shared_ptr<Mesh> torus(float majorRadius, float minorRadius, int majorSegments = 24, int minorSegments = 12);
+std::shared_ptr<Mesh> torus(float majorRadius, float minorRadius, int majorSegments = 24,
+                            int minorSegments = 12);
 } // namespace MeshBuilder
 
 } // namespace engine

@@ -7,7 +7,7 @@ namespace engine {
 
 /// A reference from scene data to a loaded asset ("asset:audio/land.wav"); empty when unset.
 class AssetRefBase {
-public:
+  public:
     virtual ~AssetRefBase() = default;
     virtual std::type_index assetType() const = 0;
     virtual void setLoaded(std::shared_ptr<void> asset) = 0;
@@ -16,7 +16,7 @@ public:
 };
 
 template <class T> class AssetRef : public AssetRefBase {
-public:
+  public:
     AssetRef() = default;
     explicit AssetRef(std::shared_ptr<T> a) : asset_(std::move(a)) {}
     std::type_index assetType() const override { return typeid(T); }
@@ -28,7 +28,7 @@ public:
     const std::shared_ptr<T>& shared() const { return asset_; }
     void set(std::shared_ptr<T> a) { asset_ = std::move(a); }
 
-private:
+  private:
     std::shared_ptr<T> asset_;
 };
 

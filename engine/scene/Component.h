@@ -18,16 +18,18 @@ class Collider;
 struct Collision;
 
 /// Declares a component type's registered name inside its class body.
-#define ENGINE_COMPONENT(Type)                                                                             \
-public:                                                                                                    \
-    static constexpr const char* kTypeName = #Type;                                                        \
-    const char* typeName() const override { return kTypeName; }                                            \
-                                                                                                           \
-private:
+#define ENGINE_COMPONENT(Type)                                                                               \
+  public:                                                                                                    \
+    static constexpr const char* kTypeName = #Type;                                                          \
+    const char* typeName() const override {                                                                  \
+        return kTypeName;                                                                                    \
+    }                                                                                                        \
+                                                                                                             \
+  private:
 
 /// Base of every scene component. Callbacks run on the main thread in a stable scene order.
 class Component : public std::enable_shared_from_this<Component> {
-public:
+  public:
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -77,7 +79,9 @@ public:
     /// Calls a registered operation; false when this component has none of that name.
     bool invokeOperation(std::string_view name, const std::string& arg);
 
-    template <class T> Ref<T> ref() { return Ref<T>(std::weak_ptr<T>(std::static_pointer_cast<T>(shared_from_this()))); }
+    template <class T> Ref<T> ref() {
+        return Ref<T>(std::weak_ptr<T>(std::static_pointer_cast<T>(shared_from_this())));
+    }
 
     // Engine bookkeeping; not for game code.
     struct Internal;
@@ -88,7 +92,7 @@ public:
     SceneObject* object_ = nullptr;
     std::vector<Routine> routines_;
 
-private:
+  private:
     bool enabled_ = true;
     std::unordered_map<std::string, std::function<void(const std::string&)>> operations_;
 };

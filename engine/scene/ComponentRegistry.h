@@ -10,7 +10,7 @@ namespace engine {
 
 /// Component types by registered name, for scene data and addComponentByName.
 class ComponentRegistry {
-public:
+  public:
     using Factory = std::function<std::shared_ptr<Component>()>;
     static ComponentRegistry& instance();
     void add(const std::string& name, Factory f);
@@ -19,7 +19,7 @@ public:
     bool has(const std::string& name) const;
     const std::map<std::string, Factory>& all() const { return factories_; }
 
-private:
+  private:
     std::map<std::string, Factory> factories_;
 };
 

@@ -6,7 +6,7 @@ namespace engine {
 /// A weak reference to a scene object or component. It reads as empty once its target has been
 /// destroyed, so holders never see a dangling pointer.
 template <class T> class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     explicit Ref(std::weak_ptr<T> p) : p_(std::move(p)) {}
@@ -26,7 +26,7 @@ public:
     void reset() { p_.reset(); }
     const std::weak_ptr<T>& weak() const { return p_; }
 
-private:
+  private:
     std::weak_ptr<T> p_;
 };
 

@@ -14,7 +14,7 @@ class Engine;
 
 /// A node of the scene tree: transform, name, tag, layer, active flag and components.
 class SceneObject : public std::enable_shared_from_this<SceneObject> {
-public:
+  public:
     explicit SceneObject(Engine& engine, std::string name = "Object");
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
@@ -138,11 +138,12 @@ public:
     bool destroyed_ = false;
     bool destroyPending_ = false;
     bool keepAlive_ = false;
+    bool live_ = false; ///< Part of the running game (callbacks allowed); false while a load builds it.
     SceneObject* parent_ = nullptr;
     std::vector<std::shared_ptr<SceneObject>> children_;
     std::vector<std::shared_ptr<Component>> components_;
 
-private:
+  private:
     template <class T> void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
         for (auto& c : components_)
             if (!c->isDestroyed())

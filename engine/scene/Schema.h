@@ -26,7 +26,7 @@ struct Color {
 
 /// A component reference field, type-checked when resolved.
 class ComponentRefField {
-public:
+  public:
     virtual ~ComponentRefField() = default;
     /// The registered type name the field expects.
     virtual const char* expectedType() const = 0;
@@ -35,9 +35,11 @@ public:
     virtual Component* current() const = 0;
 };
 
+class Schema;
+
 /// A list field: the visitor resizes it and visits its elements as fields named "0", "1", ...
 class ListField {
-public:
+  public:
     virtual ~ListField() = default;
     virtual std::size_t size() const = 0;
     virtual void resize(std::size_t n) = 0;
@@ -45,7 +47,7 @@ public:
 };
 
 class Schema {
-public:
+  public:
     virtual ~Schema() = default;
 
     virtual void visit(const char* name, bool& v) = 0;
@@ -77,31 +79,31 @@ template <class T> class ComponentRef;
 
 namespace detail {
 template <class T> struct IsVector : std::false_type {};
-template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {
-    using Element = T;
-};
+template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type { using Element = T; };
 template <class T> struct IsAssetRef : std::false_type {};
 template <class T> struct IsAssetRef<AssetRef<T>> : std::true_type {};
 template <class T> struct IsComponentRef : std::false_type {};
 template <class T> struct IsComponentRef<ComponentRef<T>> : std::true_type {};
 template <class T>
-concept Describable = requires(T& t, Schema& s) { t.describe(s); };
+concept Describable = requires(T& t, Schema& s) {
+    t.describe(s);
+};
 
 template <class T> class VectorListField : public ListField {
-public:
+  public:
     explicit VectorListField(std::vector<T>& v) : v_(v) {}
     std::size_t size() const override { return v_.size(); }
     void resize(std::size_t n) override { v_.resize(n); }
     void visitElement(std::size_t i, Schema& s, const char* name) override { s.field(name, v_[i]); }
 
-private:
+  private:
     std::vector<T>& v_;
 };
 } // namespace detail
 
 /// A reference to a component of type T, resolved from scene data.
 template <class T> class ComponentRef : public Ref<T>, public ComponentRefField {
-public:
+  public:
     using Ref<T>::Ref;
     ComponentRef() = default;
     ComponentRef(const Ref<T>& r) : Ref<T>(r) {}
