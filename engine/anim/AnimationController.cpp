@@ -355,10 +355,9 @@ void AnimationController::writePose() {
                     a.posWeight += w;
                 }
                 if (!c.rotations.empty()) {
-                    Quat q = c.sampleRotation(t);
-                    // Keep every sample in the same hemisphere as the first so the sum is a blend.
-                    if (a.rotWeight > 0.0f && dot(q, a.rot) < 0.0f) q = {-q.x, -q.y, -q.z, -q.w};
-                    a.rot = {a.rot.x + q.x * w, a.rot.y + q.y * w, a.rot.z + q.z * w, a.rot.w + q.w * w};
+                    // Running slerp: exact for two inputs (the usual cross-fade or blend pair).
+                    const Quat q = c.sampleRotation(t);
+                    a.rot = a.rotWeight > 0.0f ? Quat::slerp(a.rot, q, w / (a.rotWeight + w)) : q;
                     a.rotWeight += w;
                 }
             }
@@ -392,12 +391,7 @@ void AnimationController::writePose() {
                 w.hasPos = true;
             }
             if (a.rotWeight > 0.0f) {
-                Quat rest = bind.restRotation;
-                if (dot(rest, a.rot) < 0.0f) rest = {-rest.x, -rest.y, -rest.z, -rest.w};
-                const float rw = total - a.rotWeight;
-                const Quat rot = Quat{a.rot.x + rest.x * rw, a.rot.y + rest.y * rw, a.rot.z + rest.z * rw,
-                                      a.rot.w + rest.w * rw}
-                                     .normalized();
+                const Quat rot = Quat::slerp(a.rot, bind.restRotation, (total - a.rotWeight) / total);
                 const Quat base = w.hasRot ? w.rot : bone->localRotation();
                 w.rot = layerWeight >= 1.0f ? rot : Quat::slerp(base, rot, layerWeight);
                 w.hasRot = true;

@@ -115,7 +115,7 @@ class AnimationController : public Component {
     struct BoneAccum {
         Vec3 pos{};
         float posWeight = 0.0f;
-        Quat rot{0, 0, 0, 0};
+        Quat rot{};
         float rotWeight = 0.0f;
     };
     std::vector<BoneAccum> accum_;
