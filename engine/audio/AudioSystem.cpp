@@ -27,7 +27,14 @@ void AudioSystem::setPaused(bool paused) {
 }
 
 std::vector<AudioSource*> AudioSystem::sources() const {
-    return engine().findComponents<AudioSource>();
+    // Disabled sources count too: muting "every source present" must reach them before they are
+    // enabled again.
+    std::vector<AudioSource*> out;
+    engine().forEachComponentWhile([&](Component& c) {
+        if (auto* s = dynamic_cast<AudioSource*>(&c)) out.push_back(s);
+        return true;
+    });
+    return out;
 }
 
 NullAudioBackend* AudioSystem::recorder() const {
