@@ -18,6 +18,10 @@ Quat Quat::euler(float pitchDeg, float yawDeg, float rollDeg) {
 }
 
 namespace {
+// Below this cos(pitch) the yaw and roll axes coincide to float precision (pitch within about
+// 0.03 degrees of +-90): splitting the turn between them would only amplify rounding noise.
+constexpr float kGimbalCosine = 5e-4f;
+
 // Rotation from an orthonormal basis given as columns (right, up, forward).
 Quat fromBasis(Vec3 r, Vec3 u, Vec3 f) {
     const float m00 = r.x, m01 = u.x, m02 = f.x;
@@ -45,14 +49,16 @@ Quat fromBasis(Vec3 r, Vec3 u, Vec3 f) {
 Quat Quat::lookRotation(Vec3 forward, Vec3 up) {
     const Vec3 f = forward.normalized();
     if (f.sqrMagnitude() == 0.0f) return identity();
-    Vec3 r = cross(up, f).normalized();
+    // A zero up would leave the roll undefined; world up is the natural stand-in.
+    const Vec3 u0 = up.normalized().sqrMagnitude() == 0.0f ? Vec3::up() : up;
+    const Vec3 r = cross(u0, f).normalized();
     if (r.sqrMagnitude() == 0.0f) {
-        // Forward parallel to up: any perpendicular up serves; prefer the one nearest world forward/right.
-        const Vec3 alt = std::fabs(f.z) < 0.9f ? Vec3::forward() : Vec3::right();
-        r = cross(alt, f).normalized();
+        // Forward parallel to up (the camera's "controller up, world up" on flat ground): the
+        // shortest turn of +z onto forward is finite, deterministic and continuous with nearby inputs
+        // whose up tilts toward -z.
+        return fromToRotation(Vec3::forward(), f);
     }
-    const Vec3 u = cross(f, r);
-    return fromBasis(r, u, f);
+    return fromBasis(r, cross(f, r), f);
 }
 
 Quat Quat::fromToRotation(Vec3 from, Vec3 to) {
@@ -109,7 +115,9 @@ Quat Quat::normalized() const {
 }
 
 Vec3 Quat::eulerAngles() const {
-    // R = Ry(yaw) * Rx(pitch) * Rz(roll); read the angles off its matrix.
+    // R = Ry(yaw) * Rx(pitch) * Rz(roll); read the angles off its matrix:
+    // m12 = -sin(pitch), (m10, m11) = cos(pitch) (sin roll, cos roll),
+    // (m02, m22) = cos(pitch) (sin yaw, cos yaw).
     const Quat q = normalized();
     const float m02 = 2.0f * (q.x * q.z + q.w * q.y);
     const float m22 = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
@@ -118,20 +126,33 @@ Vec3 Quat::eulerAngles() const {
     const float m11 = 1.0f - 2.0f * (q.x * q.x + q.z * q.z);
     const float m00 = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
     const float m20 = 2.0f * (q.x * q.z - q.w * q.y);
-    const float sp = clamp(-m12, -1.0f, 1.0f);
-    float pitch = std::asin(sp);
+    // atan2 keeps the pitch accurate near +-90 degrees, where asin(-m12) loses most of its digits.
+    const float cosPitch = std::sqrt(m10 * m10 + m11 * m11);
+    const float pitch = std::atan2(-m12, cosPitch);
     float yaw;
     float roll;
-    if (std::fabs(sp) < 0.99999f) {
+    if (cosPitch > kGimbalCosine) {
         yaw = std::atan2(m02, m22);
         roll = std::atan2(m10, m11);
     } else {
-        // Gimbal lock: the roll folds into the yaw.
+        // Gimbal lock: yaw and roll turn about the same axis; fold the roll into the yaw.
         yaw = std::atan2(-m20, m00);
         roll = 0.0f;
     }
     return {wrapDegrees360(pitch * kRadToDeg), wrapDegrees360(yaw * kRadToDeg),
             wrapDegrees360(roll * kRadToDeg)};
+}
+
+void Quat::toAngleAxis(float& deg, Vec3& axis) const {
+    Quat q = normalized();
+    const float s = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+    if (s < 1e-7f) {
+        deg = 0.0f;
+        axis = Vec3::right();
+        return;
+    }
+    deg = 2.0f * std::atan2(s, q.w) * kRadToDeg;
+    axis = Vec3{q.x / s, q.y / s, q.z / s};
 }
 
 float angleBetween(Quat a, Quat b) {

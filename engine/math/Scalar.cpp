@@ -14,7 +14,19 @@ float roundHalfEven(float v) {
     return r;
 }
 
+double roundHalfEven(double v) {
+    const int old = std::fegetround();
+    if (old != FE_TONEAREST) std::fesetround(FE_TONEAREST);
+    const double r = std::nearbyint(v);
+    if (old != FE_TONEAREST) std::fesetround(old);
+    return r;
+}
+
 int32_t roundHalfEvenToInt(float v) {
+    return static_cast<int32_t>(roundHalfEven(v));
+}
+
+int32_t roundHalfEvenToInt(double v) {
     return static_cast<int32_t>(roundHalfEven(v));
 }
 

@@ -16,12 +16,14 @@ float signedAngle(Vec3 from, Vec3 to, Vec3 axis) {
 
 Vec3 project(Vec3 v, Vec3 n) {
     const float sq = n.sqrMagnitude();
-    if (sq < 1e-15f) return Vec3::zero();
+    if (sq < kProjectionEpsilon) return Vec3::zero();
     return n * (dot(v, n) / sq);
 }
 
 Vec3 projectOnPlane(Vec3 v, Vec3 planeNormal) {
-    return v - project(v, planeNormal);
+    const float sq = planeNormal.sqrMagnitude();
+    if (sq < kProjectionEpsilon) return v;
+    return v - planeNormal * (dot(v, planeNormal) / sq);
 }
 
 Vec3 stepToward(Vec3 current, Vec3 target, float maxStep) {
