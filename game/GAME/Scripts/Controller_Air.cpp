@@ -2,14 +2,20 @@
 // gravity, landing assistance, and the turn toward a planned rail landing.
 #include <cmath>
 
+#include "engine/app/Engine.h"
 #include "engine/input/InputAction.h"
 #include "engine/math/Quat.h"
 #include "engine/math/Scalar.h"
 #include "engine/math/Vec2.h"
 #include "engine/math/Vec3.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/scene/SceneObject.h"
 #include "game/GAME/Scripts/Bike.h"
 #include "game/GAME/Scripts/Controller.h"
 #include "game/GAME/Scripts/ControllerOutput.h"
+#include "game/GAME/Scripts/RayCast.h"
 
 namespace game {
 
@@ -18,25 +24,25 @@ using engine::Vec2;
 using engine::Vec3;
 
 namespace {
-constexpr float kExtraGravity = 50.0f;           ///< N, straight down, without a planned landing.
-constexpr float kLockedAirSpinReturn = 5.0f;     ///< 1/s toward 0 once the trick is locked.
-constexpr float kIdleAirSpinReturn = 1.0f;       ///< 1/s toward 0 while nothing is latched.
-constexpr float kRailFacingRate = 3.0f;          ///< 1/s toward the planned rail landing rotation.
-constexpr float kSpinTorqueMax = 10000.0f;       ///< per step length, acceleration mode.
+constexpr float kExtraGravity = 50.0f;       ///< N, straight down, without a planned landing.
+constexpr float kLockedAirSpinReturn = 5.0f; ///< 1/s toward 0 once the trick is locked.
+constexpr float kIdleAirSpinReturn = 1.0f;   ///< 1/s toward 0 while nothing is latched.
+constexpr float kRailFacingRate = 3.0f;      ///< 1/s toward the planned rail landing rotation.
+constexpr float kSpinTorqueMax = 10000.0f;   ///< per step length, acceleration mode.
 constexpr float kSpinTorqueMin = 1500.0f;
-constexpr float kSpinTorqueFalloff = 15.0f;      ///< per degree of total rotation.
-constexpr float kFullTurn = 360.0f;              ///< deg.
-constexpr float kSpinAirSpinRate = 2.0f;         ///< 1/s toward ±1 while turning.
-constexpr float kSpinTurnRate = 1.0f;            ///< 1/s toward ±1 while turning.
-constexpr float kLeftSpinReturnRate = 2.0f;      ///< 1/s toward 0 after a full left turn.
-constexpr float kRightSpinReturnRate = 1.0f;     ///< 1/s toward 0 after a full right turn.
-constexpr float kFlipBikeJumpRate = 4.0f;        ///< 1/s toward -1.
-constexpr Vec3 kFlipCenterOfMass{0.0f, 1.0f, 0.07f};  ///< m, body space.
-constexpr float kFlipTorque = 70000.0f;          ///< per step length, force mode.
-constexpr float kAssistRayLength = 20.0f;        ///< m.
-constexpr float kAssistMinRate = 0.2f;           ///< 1/s with the body upside down over the ground.
-constexpr float kAssistRateRange = 1.8f;         ///< added up to 2/s when upright.
-constexpr float kAssistFallbackSqr = 0.001f;     ///< squared length below which the heading is projected.
+constexpr float kSpinTorqueFalloff = 15.0f;          ///< per degree of total rotation.
+constexpr float kFullTurn = 360.0f;                  ///< deg.
+constexpr float kSpinAirSpinRate = 2.0f;             ///< 1/s toward ±1 while turning.
+constexpr float kSpinTurnRate = 1.0f;                ///< 1/s toward ±1 while turning.
+constexpr float kLeftSpinReturnRate = 2.0f;          ///< 1/s toward 0 after a full left turn.
+constexpr float kRightSpinReturnRate = 1.0f;         ///< 1/s toward 0 after a full right turn.
+constexpr float kFlipBikeJumpRate = 4.0f;            ///< 1/s toward -1.
+constexpr Vec3 kFlipCenterOfMass{0.0f, 1.0f, 0.07f}; ///< m, body space.
+constexpr float kFlipTorque = 70000.0f;              ///< per step length, force mode.
+constexpr float kAssistRayLength = 20.0f;            ///< m.
+constexpr float kAssistMinRate = 0.2f;               ///< 1/s with the body upside down over the ground.
+constexpr float kAssistRateRange = 1.8f;             ///< added up to 2/s when upright.
+constexpr float kAssistFallbackSqr = 0.001f;         ///< squared length below which the heading is projected.
 
 /// The turn about the body's up axis that the air steps add to their targets: the world y spin
 /// rate (rad/s) times the step, read as degrees. Tuned that way; it only nudges the target.
@@ -48,7 +54,8 @@ Quat SpinCarry(const engine::RigidBody& body, float step) {
 TrickCommand Controller::ParseMainTrickCommand(bool /*ground*/) const {
     const Vec2 stick = engine::readVec2(moveAction);
     if (stick == Vec2::zero()) return TrickCommand::None;
-    if (std::fabs(stick.y) > std::fabs(stick.x)) return stick.y > 0.0f ? TrickCommand::Front : TrickCommand::Back;
+    if (std::fabs(stick.y) > std::fabs(stick.x))
+        return stick.y > 0.0f ? TrickCommand::Front : TrickCommand::Back;
     return stick.x > 0.0f ? TrickCommand::Right : TrickCommand::Left;
 }
 
@@ -90,11 +97,22 @@ void Controller::AirRotations() {
     const char* name = nullptr;
     bool spin = true;
     switch (trickCommand) {
-    case TrickCommand::Left: name = "LEFT SPIN"; break;
-    case TrickCommand::Right: name = "RIGHT SPIN"; break;
-    case TrickCommand::Front: name = "FRONT FLIP"; spin = false; break;
-    case TrickCommand::Back: name = "BACK FLIP"; spin = false; break;
-    default: return;
+    case TrickCommand::Left:
+        name = "LEFT SPIN";
+        break;
+    case TrickCommand::Right:
+        name = "RIGHT SPIN";
+        break;
+    case TrickCommand::Front:
+        name = "FRONT FLIP";
+        spin = false;
+        break;
+    case TrickCommand::Back:
+        name = "BACK FLIP";
+        spin = false;
+        break;
+    default:
+        return;
     }
 
     const float step = engine().time().deltaTime();
@@ -110,8 +128,8 @@ void Controller::AirRotations() {
 
     if (spin) {
         const float total = session.totalRotation;
-        const float torque =
-            engine::clamp(kSpinTorqueMax - kSpinTorqueFalloff * std::fabs(total), kSpinTorqueMin, kSpinTorqueMax);
+        const float torque = engine::clamp(kSpinTorqueMax - kSpinTorqueFalloff * std::fabs(total),
+                                           kSpinTorqueMin, kSpinTorqueMax);
         if (trickCommand == TrickCommand::Left) {
             r->addRelativeTorque({0.0f, -torque * step, 0.0f}, engine::ForceMode::Acceleration);
             if (total > -kFullTurn) {
@@ -144,7 +162,7 @@ void Controller::AirLandingAssitance() {
         return;
 
     engine::SceneObject& body = object();
-    const auto hit = engine::Physics::raycast(engine(), body.position(), Vec3::down(), kAssistRayLength, groundLayer);
+    const auto hit = castRay(engine(), body.position(), Vec3::down(), kAssistRayLength, groundLayer);
     if (!hit) return;
 
     const Vec3 up = (shouldLandOnRamp || shouldLandTransfer) ? landingUpHelper : hit->normal;
@@ -153,7 +171,8 @@ void Controller::AirLandingAssitance() {
 
     // cross(right, up) is forward in left-handed axes: the heading levelled onto the surface.
     Vec3 heading = engine::cross(body.right(), up);
-    if (heading.sqrMagnitude() < kAssistFallbackSqr) heading = engine::projectOnPlane(body.forward(), up).normalized();
+    if (heading.sqrMagnitude() < kAssistFallbackSqr)
+        heading = engine::projectOnPlane(body.forward(), up).normalized();
     heading = heading.normalized();
     if (heading == Vec3::zero()) return;
 

@@ -9,7 +9,11 @@
 #include "engine/math/Quat.h"
 #include "engine/math/Vec2.h"
 #include "engine/math/Vec3.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/spline/SplineContainer.h"
 #include "engine/spline/SplineExtruder.h"
 #include "game/GAME/Scripts/Bike.h"
@@ -24,21 +28,21 @@ using engine::Vec3;
 namespace {
 constexpr int kSplineResolution = 4;
 constexpr int kSplineIterations = 2;
-constexpr float kTravelSenseAngle = 90.0f;     ///< deg between rail tangent and camera forward.
-constexpr float kRailFacingRate = 30.0f;       ///< 1/s.
-constexpr float kRailSpeed = 6.0f;             ///< spline length units per second.
-constexpr float kHopKick = 6.264184f;          ///< m/s along the rail's up vector.
-constexpr float kHopForwardBoost = 0.2f;       ///< times the current speed.
-constexpr float kRailColliderOff = 1.0f;       ///< s of scaled time.
-constexpr float kLayerSwitchOff = 0.2f;        ///< s of scaled time.
+constexpr float kTravelSenseAngle = 90.0f; ///< deg between rail tangent and camera forward.
+constexpr float kRailFacingRate = 30.0f;   ///< 1/s.
+constexpr float kRailSpeed = 6.0f;         ///< spline length units per second.
+constexpr float kHopKick = 6.264184f;      ///< m/s along the rail's up vector.
+constexpr float kHopForwardBoost = 0.2f;   ///< times the current speed.
+constexpr float kRailColliderOff = 1.0f;   ///< s of scaled time.
+constexpr float kLayerSwitchOff = 0.2f;    ///< s of scaled time.
 constexpr int kBikeLayer = 0;
 constexpr int kRailLayer = 6;
-constexpr float kGrindObjectColliderOff = 0.4f;  ///< s of frame time.
+constexpr float kGrindObjectColliderOff = 0.4f; ///< s of frame time.
 
 /// Puts collisions between the bike and rail layers back on when the routine that switched them
 /// off ends early (its scene ends during the wait), so no later scene rides with them off.
 class LayerPairRestore {
-public:
+  public:
     explicit LayerPairRestore(engine::Engine& e) : engine_(e) {}
     LayerPairRestore(const LayerPairRestore&) = delete;
     LayerPairRestore& operator=(const LayerPairRestore&) = delete;
@@ -47,7 +51,7 @@ public:
     }
     void disarm() { armed_ = false; }
 
-private:
+  private:
     engine::Engine& engine_;
     bool armed_ = true;
 };
@@ -173,7 +177,8 @@ engine::Routine Controller::DisableCurrentGrdiningObjectCollider() {
         co_return;
     }
     engine::Collider* found = grindObject->getComponent<engine::Collider>();
-    const engine::Ref<engine::Collider> collider = found ? found->ref<engine::Collider>() : engine::Ref<engine::Collider>();
+    const engine::Ref<engine::Collider> collider =
+        found ? found->ref<engine::Collider>() : engine::Ref<engine::Collider>();
     if (found) found->setEnabled(false);
     float elapsed = 0.0f;
     while (elapsed < kGrindObjectColliderOff) {

@@ -2,13 +2,19 @@
 // switch-landing turn and slide, and the jump.
 #include <cmath>
 
+#include "engine/app/Engine.h"
 #include "engine/input/InputAction.h"
 #include "engine/math/Quat.h"
 #include "engine/math/Scalar.h"
 #include "engine/math/Vec2.h"
 #include "engine/math/Vec3.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/scene/SceneObject.h"
 #include "game/GAME/Scripts/Bike.h"
 #include "game/GAME/Scripts/Controller.h"
+#include "game/GAME/Scripts/RayCast.h"
 
 namespace game {
 
@@ -17,25 +23,25 @@ using engine::Vec2;
 using engine::Vec3;
 
 namespace {
-constexpr float kRampFlagAngle = 70.0f;           ///< deg between body up and world up.
-constexpr float kSidewaysDampingRate = 40.0f;     ///< 1/s, factor clamp(1 - 40 h, 0, 1) per step.
-constexpr float kPedalSpeedLimit = 10.0f;         ///< m/s, no push above it.
-constexpr float kPedalAcceleration = 10.0f;       ///< m/s² per unit of "Acceleration".
-constexpr float kSpeedCap = 20.0f;                ///< m/s.
-constexpr Vec3 kRidingCenterOfMass{0.0f, 0.09f, 0.07f};  ///< m, body space.
-constexpr float kVelocityHoldOff = 0.1f;          ///< s after touch-down before the velocity is set.
+constexpr float kRampFlagAngle = 70.0f;                 ///< deg between body up and world up.
+constexpr float kSidewaysDampingRate = 40.0f;           ///< 1/s, factor clamp(1 - 40 h, 0, 1) per step.
+constexpr float kPedalSpeedLimit = 10.0f;               ///< m/s, no push above it.
+constexpr float kPedalAcceleration = 10.0f;             ///< m/s² per unit of "Acceleration".
+constexpr float kSpeedCap = 20.0f;                      ///< m/s.
+constexpr Vec3 kRidingCenterOfMass{0.0f, 0.09f, 0.07f}; ///< m, body space.
+constexpr float kVelocityHoldOff = 0.1f;                ///< s after touch-down before the velocity is set.
 constexpr float kSteeringTorque = 5000.0f;
-constexpr float kBackwardsAngle = 90.0f;          ///< deg between forward axis and velocity.
-constexpr float kSwitchRayLength = 5.0f;          ///< m.
+constexpr float kBackwardsAngle = 90.0f; ///< deg between forward axis and velocity.
+constexpr float kSwitchRayLength = 5.0f; ///< m.
 constexpr float kSwitchTurnTorque = 400.0f;
-constexpr float kSwitchTurnClamp = 30.0f;         ///< deg.
-constexpr float kSlideRate = 3000.0f;             ///< slide speed is 3000 h m/s before the cap.
-constexpr float kSlideCap = 13.0f;                ///< m/s.
-constexpr float kJumpChargeDelay = 0.5f;          ///< s on the ground before a jump charges.
-constexpr float kJumpSpeed = 6.264184f;           ///< m/s along the ground normal (2 m under 9.81).
-constexpr float kJumpForwardBoost = 0.2f;         ///< times the current speed.
-constexpr float kAlignRayLength = 20.0f;          ///< m.
-constexpr float kAlignRate = 3.0f;                ///< 1/s.
+constexpr float kSwitchTurnClamp = 30.0f; ///< deg.
+constexpr float kSlideRate = 3000.0f;     ///< slide speed is 3000 h m/s before the cap.
+constexpr float kSlideCap = 13.0f;        ///< m/s.
+constexpr float kJumpChargeDelay = 0.5f;  ///< s on the ground before a jump charges.
+constexpr float kJumpSpeed = 6.264184f;   ///< m/s along the ground normal (2 m under 9.81).
+constexpr float kJumpForwardBoost = 0.2f; ///< times the current speed.
+constexpr float kAlignRayLength = 20.0f;  ///< m.
+constexpr float kAlignRate = 3.0f;        ///< 1/s.
 } // namespace
 
 void Controller::FreeGroundMovements() {
@@ -77,8 +83,8 @@ void Controller::FreeGroundMovements() {
 
 void Controller::SwitchLandingMovements(float h) {
     engine::SceneObject& body = object();
-    const auto hit = engine::Physics::raycast(engine(), body.position() + Vec3::up(), -body.up().normalized(),
-                                              kSwitchRayLength, groundLayer);
+    const auto hit = castRay(engine(), body.position() + Vec3::up(), -body.up().normalized(),
+                             kSwitchRayLength, groundLayer);
     if (!hit) {
         // Over an edge or a gap: ride on normally from the next step.
         shouldSwitchAfterLandRamp = false;
@@ -91,8 +97,9 @@ void Controller::SwitchLandingMovements(float h) {
 
     const bool slidePending = shouldSwtichContinueVelocity == Vec3::zero();
     // Once the slide is given the turn keeps one sense, whatever side the target lies on.
-    const float turn = slidePending ? engine::clamp(alpha, -kSwitchTurnClamp, kSwitchTurnClamp) * h * kSwitchTurnTorque
-                                    : std::fabs(alpha) * shouldSwitchSign * h * kSwitchTurnTorque;
+    const float turn = slidePending
+                           ? engine::clamp(alpha, -kSwitchTurnClamp, kSwitchTurnClamp) * h * kSwitchTurnTorque
+                           : std::fabs(alpha) * shouldSwitchSign * h * kSwitchTurnTorque;
     r->addRelativeTorque({0.0f, turn, 0.0f}, engine::ForceMode::Force);
 
     const Vec3 n = hit->normal;
@@ -132,8 +139,8 @@ void Controller::GroundJump() {
 
 void Controller::AlignToGroundOnGround() {
     engine::SceneObject& body = object();
-    const auto hit = engine::Physics::raycast(engine(), body.position() + body.up().normalized(), Vec3::down(),
-                                              kAlignRayLength, groundLayer);
+    const auto hit = castRay(engine(), body.position() + body.up().normalized(), Vec3::down(),
+                             kAlignRayLength, groundLayer);
     if (!hit) return;
 
     const Vec3 n = hit->normal.normalized();

@@ -6,10 +6,14 @@
 
 #include <fmt/format.h>
 
+#include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/math/Scalar.h"
 #include "engine/math/Vec3.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/scene/SceneObject.h"
 #include "game/GAME/Scripts/Controller.h"
+#include "game/GAME/Scripts/RayCast.h"
 
 namespace game {
 
@@ -28,18 +32,24 @@ constexpr float kTransferMinDistance = 3.0f;  ///< m.
 constexpr float kTransferBestSlope = 30.0f;   ///< deg.
 constexpr float kLandBackBestSlope = 50.0f;   ///< deg.
 constexpr int kLandBackRays = 61;
-/// Rays "without a length limit" still need an end point.
-constexpr float kUnlimited = 100000.0f;       ///< m.
+/// Rays without a length limit.
+constexpr float kUnlimited = engine::kInfiniteDistance;
 
 constexpr Color kMagenta{1, 0, 1, 1};
 constexpr Color kRed{1, 0, 0, 1};
 constexpr Color kGreen{0, 1, 0, 1};
 
-Vec3 Horizontal(Vec3 v) { return {v.x, 0.0f, v.z}; }
+Vec3 Horizontal(Vec3 v) {
+    return {v.x, 0.0f, v.z};
+}
 
-float SlopeAngle(Vec3 normal) { return engine::angle(normal, Vec3::up()); }
+float SlopeAngle(Vec3 normal) {
+    return engine::angle(normal, Vec3::up());
+}
 
-std::string VectorText(Vec3 v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z); }
+std::string VectorText(Vec3 v) {
+    return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z);
+}
 } // namespace
 
 bool Controller::WheelGroundDetectorRadial2(engine::SceneObject& wheel) {
@@ -54,7 +64,7 @@ bool Controller::WheelGroundDetectorRadial2(engine::SceneObject& wheel) {
         for (int i = 0; i < kRadialRays; ++i) {
             const float a = kRadialStepDeg * static_cast<float>(i) * engine::kDegToRad;
             const Vec3 dir = (right * std::cos(a) + forward * std::sin(a)).normalized();
-            const auto hit = engine::Physics::raycast(engine(), origin, dir, kRadialRayLength, groundLayer);
+            const auto hit = castRay(engine(), origin, dir, kRadialRayLength, groundLayer);
             if (hit && !IsVerticalSurface(hit->normal, kVerticalThreshold)) {
                 lastRampNormal = hit->normal;
                 any = true;
@@ -79,7 +89,7 @@ std::optional<Vec3> Controller::FindTransferSpot(Vec3 predictedLanding) {
     float bestScore = std::numeric_limits<float>::lowest();
     float bestAngle = 0.0f;
     auto sample = [&](Vec3 origin) {
-        const auto hit = engine::Physics::raycast(engine(), origin, Vec3::down(), kUnlimited, groundLayer);
+        const auto hit = castRay(engine(), origin, Vec3::down(), kUnlimited, groundLayer);
         if (!hit) return;
         const float slope = SlopeAngle(hit->normal);
         const float score = 1.0f - std::fabs(slope - kTransferBestSlope) / kTransferBestSlope;
@@ -102,15 +112,16 @@ std::optional<Vec3> Controller::FindTransferSpot(Vec3 predictedLanding) {
         const Vec3 e = (b - a).normalized();
         const int between = static_cast<int>((b - a).magnitude() / kSearchSpacing);
         sample(a);
-        for (int j = 0; j <= between; ++j) sample(a + e * (kSearchSpacing * static_cast<float>(j)) + lift);
+        for (int j = 0; j <= between; ++j)
+            sample(a + e * (kSearchSpacing * static_cast<float>(j)) + lift);
         sample(b);
     }
 
     if (bestPoint) {
         engine::Log::drawLine(*bestPoint, *bestPoint + bestNormal * 4.0f, kGreen, 3.0f);
         engine::Log::line("Best transfer point found at " + VectorText(*bestPoint) + " with normal " +
-                          VectorText(bestNormal) + " and score " + fmt::format("{}", bestScore) + " best angle " +
-                          fmt::format("{}", bestAngle));
+                          VectorText(bestNormal) + " and score " + fmt::format("{}", bestScore) +
+                          " best angle " + fmt::format("{}", bestAngle));
     }
     return bestPoint;
 }
@@ -127,10 +138,12 @@ std::optional<Vec3> Controller::FindLandBackRampSpot(Vec3 /*predictedLanding*/) 
     Vec3 bestNormal{};
     float bestScore = std::numeric_limits<float>::lowest();
     for (int i = 0; i < kLandBackRays; ++i) {
-        const Vec3 origin = start + away * (kSearchSpacing * static_cast<float>(i)) + Vec3{0.0f, kSearchLift, 0.0f};
-        const auto hit = engine::Physics::raycast(engine(), origin, Vec3::down(), kUnlimited, groundLayer);
+        const Vec3 origin =
+            start + away * (kSearchSpacing * static_cast<float>(i)) + Vec3{0.0f, kSearchLift, 0.0f};
+        const auto hit = castRay(engine(), origin, Vec3::down(), kUnlimited, groundLayer);
         if (!hit) continue;
-        const float score = 1.0f - std::fabs(SlopeAngle(hit->normal) - kLandBackBestSlope) / kLandBackBestSlope;
+        const float score =
+            1.0f - std::fabs(SlopeAngle(hit->normal) - kLandBackBestSlope) / kLandBackBestSlope;
         // The first of equal scores stays.
         if (score > bestScore) {
             found = true;
