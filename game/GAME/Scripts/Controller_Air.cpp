@@ -15,7 +15,7 @@
 #include "game/GAME/Scripts/Bike.h"
 #include "game/GAME/Scripts/Controller.h"
 #include "game/GAME/Scripts/ControllerOutput.h"
-#include "game/GAME/Scripts/RayCast.h"
+#include "game/GAME/Scripts/PhysicsQueries.h"
 
 namespace game {
 

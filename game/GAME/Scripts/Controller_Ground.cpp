@@ -14,7 +14,7 @@
 #include "engine/scene/SceneObject.h"
 #include "game/GAME/Scripts/Bike.h"
 #include "game/GAME/Scripts/Controller.h"
-#include "game/GAME/Scripts/RayCast.h"
+#include "game/GAME/Scripts/PhysicsQueries.h"
 
 namespace game {
 

@@ -13,7 +13,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/SceneObject.h"
 #include "game/GAME/Scripts/Controller.h"
-#include "game/GAME/Scripts/RayCast.h"
+#include "game/GAME/Scripts/PhysicsQueries.h"
 
 namespace game {
 
