@@ -100,6 +100,7 @@ class AnimationController : public Component {
     void collectEvents(const AnimationClip& clip, float p0, float p1, bool loop);
     void blendWeights(const AnimationState& s, std::vector<float>& out) const;
     float stateLength(const AnimationState& s) const;
+    void computeLayerChannels();
     void writePose();
     void fireEvents();
 
@@ -108,6 +109,9 @@ class AnimationController : public Component {
     std::vector<ParameterValue> values_;
     std::vector<LayerRuntime> layers_;
     std::vector<BoneBinding> bones_;
+    static constexpr uint8_t kPositionChannel = 1;
+    static constexpr uint8_t kRotationChannel = 2;
+    std::vector<std::vector<uint8_t>> layerChannels_; // per layer, per bone: the channels it animates
     bool bound_ = false;
     std::vector<PendingEvent> pending_;
     std::vector<std::string> warnedOperations_;

@@ -390,7 +390,7 @@ class GraphReader {
     }
 
     void readLayer(const json& j, const std::string& place) {
-        r_.requireObject(j, place, {"name", "weight", "defaultState", "states", "transitions"});
+        r_.requireObject(j, place, {"name", "weight", "blending", "defaultState", "states", "transitions"});
         AnimationLayer layer;
         layer.name = r_.string(r_.required(j, "name", place), child(place, "name"));
         if (graph_->findLayer(layer.name) >= 0)
@@ -399,6 +399,13 @@ class GraphReader {
             layer.weight = r_.number(*v, child(place, "weight"));
             if (layer.weight < 0.0f || layer.weight > 1.0f)
                 r_.fail(child(place, "weight"), "the weight must lie in 0..1");
+        }
+        if (const json* v = Reader::optional(j, "blending")) {
+            const std::string mode = r_.string(*v, child(place, "blending"));
+            if (mode == "additive")
+                layer.additive = true;
+            else if (mode != "override")
+                r_.fail(child(place, "blending"), "unknown blending \"" + mode + "\" (override or additive)");
         }
         const std::string statesPlace = child(place, "states");
         const json& states = r_.array(r_.required(j, "states", place), statesPlace);
