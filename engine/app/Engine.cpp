@@ -34,7 +34,17 @@ int64_t currentFrameNumber() {
     return g_frameNumber;
 }
 
-Engine::Engine(EngineConfig config) : config_(std::move(config)) {}
+Engine::Engine(EngineConfig config) : config_(std::move(config)) {
+    const auto projectFile = config_.assetsDir / "project.json";
+    if (std::filesystem::exists(projectFile)) project_ = ProjectSettings::load(projectFile);
+    time_.fixedDeltaTime_ = project_.physicsStep;
+    setQualityLevel(project_.defaultQuality);
+}
+
+void Engine::setQualityLevel(int index) {
+    const int count = static_cast<int>(project_.qualityLevels.size());
+    qualityLevel_ = count == 0 ? 0 : std::clamp(index, 0, count - 1);
+}
 
 Engine::~Engine() {
     for (auto& s : systems_)
@@ -133,8 +143,9 @@ void Engine::advanceFrame(float unscaledDt) {
     for (auto* s : systems)
         s->render();
 
-    // 9. End of frame.
+    // 9. End of frame. Debug lines age in real time so they stay visible while paused.
     runDestroys();
+    Log::ageDebugLines(unscaledDt);
 }
 
 void Engine::runPendingStarts() {
@@ -291,7 +302,7 @@ SceneObject& Engine::createObject(const std::string& name, SceneObject* parent) 
 SceneObject& Engine::copy(const SceneObject& original, SceneObject* parent) {
     auto o = cloneTree(*this, original);
     if (parent) {
-        o->setParent(parent, false);
+        o->setParent(parent, true);
     } else {
         sceneRoots_.push_back(o);
     }

@@ -8,11 +8,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/app/ProjectSettings.h"
+#include "engine/app/RunOptions.h"
 #include "engine/app/System.h"
 #include "engine/app/Time.h"
 #include "engine/scene/SceneObject.h"
@@ -33,6 +36,8 @@ struct EngineConfig {
     bool headless = true;                                   ///< No window, no sound device.
     int width = 1280;                                       ///< Screen size in pixels.
     int height = 720;
+    std::optional<ScreenRect> safeArea; ///< Safe area (px); absent: the whole screen.
+    bool debugDraw = false;             ///< Draw debug lines (development builds).
 };
 
 class Engine {
@@ -44,6 +49,8 @@ class Engine {
     Engine& operator=(const Engine&) = delete;
 
     const EngineConfig& config() const { return config_; }
+    /// Project-wide settings (assets/project.json, defaults when the file is absent).
+    const ProjectSettings& project() const { return project_; }
     Time& time() { return time_; }
     const Time& time() const { return time_; }
 
@@ -117,6 +124,12 @@ class Engine {
         return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
     }
 
+    // Global settings -------------------------------------------------------------------------
+    /// Graphics quality index into project().qualityLevels (survives scene loads).
+    int qualityLevel() const { return qualityLevel_; }
+    /// Sets the quality index, clamped to the defined levels.
+    void setQualityLevel(int index);
+
     /// The preferences store (defined with the prefs module).
     Preferences& prefs();
     /// Loaded assets by path (defined with the scene-data module).
@@ -137,7 +150,9 @@ class Engine {
     void destroyTree(SceneObject& o);
 
     EngineConfig config_;
+    ProjectSettings project_;
     Time time_;
+    int qualityLevel_ = 0;
     std::vector<std::unique_ptr<System>> systems_;
     std::unordered_map<std::type_index, System*> systemsByType_;
     std::vector<std::shared_ptr<SceneObject>> sceneRoots_;

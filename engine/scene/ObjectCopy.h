@@ -8,7 +8,8 @@ namespace engine {
 class Engine;
 
 /// Deep copy of an object tree through the components' schemas. References that point into the
-/// copied tree are redirected to the copies; others keep their targets. The copy is not yet live.
+/// copied tree are redirected to the copies; others keep their targets. The copy is a root with the
+/// original's world placement, and not yet live. Private (non-schema) fields keep their defaults.
 std::shared_ptr<SceneObject> cloneTree(Engine& engine, const SceneObject& original);
 
 } // namespace engine

@@ -70,9 +70,17 @@ class Schema {
     virtual void visitList(const char* name, ListField& v) = 0;
     /// A nested plain-data record with its own describe(Schema&).
     virtual void visitStruct(const char* name, const std::function<void(Schema&)>& describe) = 0;
+    /// Marks the field `name` of the current record as one that scene data must set (a reference
+    /// the component cannot work without). Readers that do not check it ignore it.
+    virtual void markRequired(const char* /*name*/) {}
 
     /// Generic entry point used in describe(): `s.field("speed", speed);`
     template <class T> void field(const char* name, T& v);
+    /// A field that scene data must give (non-null): `s.required("bike", bike);`
+    template <class T> void required(const char* name, T& v) {
+        markRequired(name);
+        field(name, v);
+    }
 };
 
 template <class T> class ComponentRef;
