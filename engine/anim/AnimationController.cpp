@@ -7,6 +7,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/scene/AssetStore.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Schema.h"
@@ -16,6 +17,13 @@ namespace engine {
 ENGINE_REGISTER_COMPONENT(AnimationController);
 
 namespace {
+std::shared_ptr<AnimationGraph> loadGraphAsset(const std::filesystem::path& file, AssetStore&) {
+    return loadAnimationGraph(file);
+}
+} // namespace
+ENGINE_REGISTER_ASSET_LOADER(AnimationGraph, loadGraphAsset);
+
+namespace {
 // A layer keeps at most this many states cross-fading; the faintest go first.
 constexpr std::size_t kMaxPlayingStates = 8;
 // A frame longer than this many passes of a looping clip fires each event this many times at most.
@@ -23,7 +31,7 @@ constexpr int kMaxPassesPerUpdate = 64;
 } // namespace
 
 void AnimationController::describe(Schema& s) {
-    s.field("graph", graphFile);
+    s.field("graph", graphAsset);
 }
 
 void AnimationController::onCreate() {
@@ -32,15 +40,12 @@ void AnimationController::onCreate() {
 }
 
 void AnimationController::ensureGraph() const {
-    if (graph_ || triedLoad_ || graphFile.empty() || !object_) return;
-    triedLoad_ = true;
-    auto* self = const_cast<AnimationController*>(this);
-    self->setGraph(loadAnimationGraph(engine().config().assetsDir / graphFile));
+    if (graph_ || !graphAsset) return;
+    const_cast<AnimationController*>(this)->setGraph(graphAsset.shared());
 }
 
 void AnimationController::setGraph(std::shared_ptr<const AnimationGraph> graph) {
     graph_ = std::move(graph);
-    triedLoad_ = true;
     values_.clear();
     if (graph_)
         for (const ParameterDef& p : graph_->parameters)

@@ -65,7 +65,8 @@ class Reader {
                        std::initializer_list<const char*> keys) const {
         if (!j.is_object()) fail(place, "expected an object");
         for (auto it = j.begin(); it != j.end(); ++it)
-            if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; }))
+            if (it.key().rfind("//", 0) != 0 &&
+                std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; }))
                 fail(child(place, it.key()), "unknown field");
     }
     const json& array(const json& j, const std::string& place) const {

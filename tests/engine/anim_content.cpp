@@ -10,6 +10,7 @@
 #include "engine/anim/AnimationController.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/scene/AssetStore.h"
 #include "engine/scene/SceneObject.h"
 
 using engine::AnimationController;
@@ -71,7 +72,7 @@ struct BikeRig : ::testing::Test {
         bone("BikePivot/RiderRoot/HipsTarget", {0, 0.95f, -0.15f});
         bone("BikePivot/RiderRoot/LookTarget", {0, 1.55f, 3.0f});
         auto c = std::make_shared<AnimationController>();
-        c->graphFile = "data/bike.graph.json";
+        c->graphAsset.set(engine.assets().load<engine::AnimationGraph>("data/bike.graph.json"));
         bike.attachComponent(c);
         anim = c.get();
     }
@@ -167,7 +168,7 @@ TEST(RiderGraph, FallWritesNoBonesAndStanceCanBePlayedByName) {
     SceneObject& hips = engine.createObject("Hips", &rider);
     SceneObject& spine = engine.createObject("Spine", &hips);
     auto c = std::make_shared<AnimationController>();
-    c->graphFile = "data/rider.graph.json";
+    c->graphAsset.set(engine.assets().load<engine::AnimationGraph>("data/rider.graph.json"));
     rider.attachComponent(c);
     EXPECT_EQ(c->currentStateName(), "Stance");
     engine.advanceFrame(0.02f);

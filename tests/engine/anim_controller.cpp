@@ -338,7 +338,7 @@ TEST(AnimationLayers, LayersOverrideOrAddAndUnanimatedBonesReturnToRest) {
     auto& frame = engine.createObject("Frame", &bike);
     auto& wheel = engine.createObject("Wheel", &bike);
     engine.createObject("Seat", &bike);
-    frame.setLocalPosition({0, 2, 0});  // rest pose: the additive layer's clips are keyed around it
+    frame.setLocalPosition({0, 2, 0}); // rest pose: the additive layer's clips are keyed around it
     auto& anim = bike.addComponent<AnimationController>();
     anim.setGraph(engine::parseAnimationGraph(kLayered, "layered.graph.json", "."));
 
