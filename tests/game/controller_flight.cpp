@@ -28,7 +28,8 @@ TEST(ControllerFlight, RailLandingsSnapNearTheEndsAndAimBesideTheRail) {
         float landingT; // parameter of the predicted landing along the rail
         float aimedT;
     };
-    const Case cases[] = {{0.1f, 0.02f}, {0.19f, 0.02f}, {0.21f, 0.21f}, {0.5f, 0.5f}, {0.98f, 0.98f}, {1.0f, 0.98f}};
+    const Case cases[] = {{0.1f, 0.02f}, {0.19f, 0.02f}, {0.21f, 0.21f},
+                          {0.5f, 0.5f},  {0.98f, 0.98f}, {1.0f, 0.98f}};
     for (const Case& k : cases) {
         const RailLandingPlan plan = c.CheckForGrindingRail({0, 0, 10 * k.landingT});
         ASSERT_TRUE(plan.found) << k.landingT;
@@ -46,8 +47,9 @@ TEST(ControllerFlight, RailLandingsSnapNearTheEndsAndAimBesideTheRail) {
 
     // Facing against the rail turns the landing round.
     r.body->setRotation(Quat::angleAxis(180.0f, Vec3::up()));
-    EXPECT_NEAR(engine::angleBetween(c.CheckForGrindingRail({0, 0, 5}).rotation,
-                                     Quat::angleAxis(180.0f, Vec3::up())), 0.0f, 0.01f);
+    EXPECT_NEAR(
+        engine::angleBetween(c.CheckForGrindingRail({0, 0, 5}).rotation, Quat::angleAxis(180.0f, Vec3::up())),
+        0.0f, 0.01f);
 }
 
 TEST(ControllerFlight, ARailNeedsASplineAndAnExtruder) {

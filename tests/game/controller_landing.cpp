@@ -29,7 +29,8 @@ TEST(ControllerLanding, PlannedRampLandingIsFlatUpToAboutEightDegrees) {
         bool switched;
         const char* sound;
     };
-    const Case cases[] = {{8.0f, true, 0, false, "tire"}, {9.0f, true, -3, true, "sqk"}, {0.0f, false, 0, false, "tire"}};
+    const Case cases[] = {
+        {8.0f, true, 0, false, "tire"}, {9.0f, true, -3, true, "sqk"}, {0.0f, false, 0, false, "tire"}};
     for (const Case& k : cases) {
         rig::RiderRig r({0, 0.3f, 0}, /*withGround=*/false);
         if (k.ground) slope(r.engine, k.slopeDeg);
@@ -164,7 +165,8 @@ TEST(ControllerLanding, ARailContainerWithoutASplineIsAnOrdinaryLanding) {
     Controller& c = *r.controller;
     c.isGrounded = false;
     c.timeInAir = 1.0f;
-    c.currentGrdiningRailSpline = empty.getComponent<engine::SplineContainer>()->ref<engine::SplineContainer>();
+    c.currentGrdiningRailSpline =
+        empty.getComponent<engine::SplineContainer>()->ref<engine::SplineContainer>();
     c.rev();
     EXPECT_TRUE(c.isGrounded);
     EXPECT_FALSE(c.isGrinding);
@@ -181,8 +183,9 @@ TEST(ControllerLanding, RampSurfaceCrashRuleThresholds) {
         bool kills;
     };
     const Case cases[] = {
-        {0.51f, 6, true, 4, false, true},  {0.5f, 6, true, 4, false, false}, {0.51f, 4.9f, true, 4, false, false},
-        {0.51f, 6, false, 4, false, false}, {0.51f, 6, true, 3, false, false}, {0.51f, 6, true, 4, true, false},
+        {0.51f, 6, true, 4, false, true},     {0.5f, 6, true, 4, false, false},
+        {0.51f, 4.9f, true, 4, false, false}, {0.51f, 6, false, 4, false, false},
+        {0.51f, 6, true, 3, false, false},    {0.51f, 6, true, 4, true, false},
     };
     for (const Case& k : cases) {
         rig::RiderRig r({0, 20, 0}, /*withGround=*/false);

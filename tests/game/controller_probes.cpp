@@ -2,6 +2,8 @@
 // records they leave (ramp, normal, hit point, rail).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "support/RiderRig.h"
 
 using engine::Quat;
@@ -60,9 +62,10 @@ TEST(ControllerProbes, TheFrontCentreRayRecordsNoHitPoint) {
     rig::RiderRig r({100, 50, 100}, /*withGround=*/false);
     r.frames(1);
     Controller& c = *r.controller;
-    // A sliver under the front-centre ray (ray 4) alone, sloped so its normal is recognisable.
-    rig::box(r.engine, "Sliver", {0, -0.01f, 0.15f}, {0.02f, 0.02f, 0.02f}, rig::kGroundLayer,
-             Quat::angleAxis(10.0f, Vec3::right()));
+    // A sliver sloped 10 degrees under the front-centre ray (ray 4) alone.
+    const float rise = 0.02f * std::tan(10.0f * engine::kDegToRad);
+    rig::quad(r.engine, "Sliver", {-0.02f, -rise, 0.13f}, {0.02f, -rise, 0.13f}, {0.02f, rise, 0.17f},
+              {-0.02f, rise, 0.17f}, rig::kGroundLayer);
     engine::BoxCollider& probe = probeBox(r.engine, {0, 0.26f, 0}, kWheelBox);
     r.frames(1);
     ControllerTestAccess::lastRampHit(c) = {7, 7, 7};
@@ -75,18 +78,18 @@ TEST(ControllerProbes, ExactlyVerticalSurfacesCountOnlyForThePegRows) {
     rig::RiderRig r({100, 50, 100}, /*withGround=*/false);
     r.frames(1);
     Controller& c = *r.controller;
-    // Probes lying on their side: their rays run along +x into a wall whose face looks along -x.
+    // Probes lying on their side: their rays run along x into a wall standing across x.
     const Quat onSide = Quat::angleAxis(90.0f, Vec3::forward());
+    const float sense = (-(onSide * Vec3::up())).x > 0 ? 1.0f : -1.0f;
     struct Case {
-        float wallTilt; // deg about z
+        float wallTilt; // deg off vertical
         bool wheelCounts;
     };
-    const Vec3 along = -(onSide * Vec3::up());
-    ASSERT_NEAR(std::fabs(along.x), 1.0f, 1e-6f);
-    const Vec3 rayDir{along.x > 0 ? 1.0f : -1.0f, 0, 0};
     for (const Case k : {Case{0.0f, false}, Case{0.1f, true}}) {
-        engine::SceneObject& wall = rig::box(r.engine, "Wall", rayDir * 0.7f, {1, 4, 4}, rig::kRailLayer,
-                                             Quat::angleAxis(k.wallTilt, Vec3::forward()));
+        const float lean = 2.0f * std::tan(k.wallTilt * engine::kDegToRad);
+        const float x = 0.2f * sense;
+        engine::SceneObject& wall = rig::quad(r.engine, "Wall", {x - lean, -2, -2}, {x + lean, 2, -2},
+                                              {x + lean, 2, 2}, {x - lean, -2, 2}, rig::kRailLayer);
         engine::BoxCollider& wheel = probeBox(r.engine, {0, 0, 0}, kWheelBox, onSide);
         engine::BoxCollider& peg = probeBox(r.engine, {0, 0, 0}, {0.30f, 0.52f, 0.04f}, onSide);
         r.frames(1);
@@ -97,6 +100,7 @@ TEST(ControllerProbes, ExactlyVerticalSurfacesCountOnlyForThePegRows) {
         r.engine.destroyImmediate(peg.object());
     }
     EXPECT_TRUE(c.IsVerticalSurface({1, 0, 0}, 90.0f));
+    EXPECT_TRUE(c.IsVerticalSurface({0, 0, -3}, 90.0f));
     EXPECT_FALSE(c.IsVerticalSurface(Vec3{1, 0.0017f, 0}, 90.0f));
 }
 
@@ -105,20 +109,20 @@ TEST(ControllerProbes, PegRowsSpanTheirCountOfCentimetreSteps) {
     r.frames(1);
     Controller& c = *r.controller;
     struct Case {
-        float width;      // peg box X (m)
-        float railX;      // centre of a 4 mm rail strip across the row (m)
+        float width; // peg box X (m)
+        float edge;  // a rail surface covers x from here outward (m)
         bool hits;
     };
     // 0.3 m gives n = 31 (0.3 / 0.01 lies just above 30 in single precision): rays from -0.155 to
     // +0.155. 0.05 m gives n = 5: rays from -0.025 to +0.025. Width 0 casts the centre ray only.
-    const Case cases[] = {{0.30f, 0.155f, true}, {0.30f, -0.155f, true}, {0.30f, 0.1605f, false},
-                          {0.05f, 0.025f, true}, {0.05f, 0.0305f, false}, {0.0f, 0.0f, true},
-                          {0.0f, 0.005f, false}};
+    const Case cases[] = {{0.30f, 0.1525f, true},  {0.30f, 0.1575f, false}, {0.05f, 0.0225f, true},
+                          {0.05f, 0.0275f, false}, {0.0f, -0.0025f, true},  {0.0f, 0.0025f, false}};
     for (const Case& k : cases) {
-        engine::SceneObject& strip = rig::box(r.engine, "Strip", {k.railX, 0, 0}, {0.004f, 0.1f, 1}, rig::kRailLayer);
+        engine::SceneObject& strip = rig::quad(r.engine, "Strip", {k.edge, 0, -0.5f}, {k.edge + 1, 0, -0.5f},
+                                               {k.edge + 1, 0, 0.5f}, {k.edge, 0, 0.5f}, rig::kRailLayer);
         engine::BoxCollider& peg = probeBox(r.engine, {0, 0.26f, 0}, {k.width, 0.52f, 0.04f});
         r.frames(1);
-        EXPECT_EQ(c.WheelGroundDetectorBox2(peg), k.hits) << k.width << " " << k.railX;
+        EXPECT_EQ(c.WheelGroundDetectorBox2(peg), k.hits) << k.width << " " << k.edge;
         r.engine.destroyImmediate(strip);
         r.engine.destroyImmediate(peg.object());
     }

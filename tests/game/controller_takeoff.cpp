@@ -65,8 +65,10 @@ TEST(ControllerTakeOff, VerticalRampExitTakesTheSplineThatAccelerationChooses) {
         rig::box(r.engine, "Ground", {0, -0.5f, 0}, {60, 1, 60}, rig::kGroundLayer);
         engine::SceneObject& rampObject = r.engine.createObject("Ramp");
         auto& ramp = rampObject.addComponent<game::VerticalRamp>();
-        ramp.TransferSpline = line(r.engine, "Transfer", {6, 3, -1}, {6, 3, 1}).ref<engine::SplineContainer>();
-        ramp.LandingSpline = line(r.engine, "Landing", {-2, 3, 0.5f}, {2, 3, 0.5f}).ref<engine::SplineContainer>();
+        ramp.TransferSpline =
+            line(r.engine, "Transfer", {6, 3, -1}, {6, 3, 1}).ref<engine::SplineContainer>();
+        ramp.LandingSpline =
+            line(r.engine, "Landing", {-2, 3, 0.5f}, {2, 3, 0.5f}).ref<engine::SplineContainer>();
         r.frames(1);
         Controller& c = *r.controller;
         r.rb->setUseGravity(false);
@@ -78,7 +80,8 @@ TEST(ControllerTakeOff, VerticalRampExitTakesTheSplineThatAccelerationChooses) {
         c.HandleAirExitEvent();
 
         EXPECT_FALSE(c.isGrounded);
-        EXPECT_EQ(c.shouldLandTransfer, k.expectTransfer) << k.rampAngle << " " << k.jump << " " << k.transfer;
+        EXPECT_EQ(c.shouldLandTransfer, k.expectTransfer)
+            << k.rampAngle << " " << k.jump << " " << k.transfer;
         EXPECT_EQ(c.shouldLandOnRamp, k.expectReturn) << k.rampAngle << " " << k.jump << " " << k.transfer;
         const Vec3 v = r.rb->velocity();
         if (k.expectTransfer) {
@@ -101,7 +104,7 @@ TEST(ControllerTakeOff, ATransferFromARampWithoutATransferLineHopsBackAndSetsBot
     r.frames(1);
     Controller& c = *r.controller;
     struct Case {
-        float rise;  // m/s
+        float rise;   // m/s
         float height; // expected hop height (m)
     };
     for (const Case& k : {Case{4, 2}, Case{0.4f, 0.5f}, Case{10, 3}}) {
@@ -131,7 +134,8 @@ TEST(ControllerTakeOff, ARailWithinFourMetresOfHeightIsPlannedAndOneFurtherIsCut
         r.frames(1);
         Controller& c = *r.controller;
         r.body->setPosition({0, k.riderHeight, 0});
-        ride(r, {0, 0, 2});
+        // A small rise keeps the predicted path's step points clear of the ground's surface.
+        ride(r, {0, 0.2f, 2});
         ControllerTestAccess::lastRampNormal(c) = Vec3::up();
         engine::Log::clear();
         c.HandleAirExitEvent();
@@ -141,7 +145,8 @@ TEST(ControllerTakeOff, ARailWithinFourMetresOfHeightIsPlannedAndOneFurtherIsCut
         const float planVy = (1.0f - k.riderHeight) + 0.5f * 9.81f;
         EXPECT_NEAR(v.y, k.planned ? planVy : planVy / 1.3f, 0.05f);
         bool logged = false;
-        for (const std::string& line : engine::Log::lines()) logged |= line.rfind("distance ", 0) == 0;
+        for (const std::string& line : engine::Log::lines())
+            logged |= line.rfind("distance ", 0) == 0;
         EXPECT_TRUE(logged);
     }
 }

@@ -59,7 +59,9 @@ void Bike::ChangeState(int32_t state, int32_t /*turnWeight*/) {
     if (animator) animator->setInteger("State", state);
 }
 
-void Bike::SwitchToAir() { OscillationSpeed = 0.0f; }
+void Bike::SwitchToAir() {
+    OscillationSpeed = 0.0f;
+}
 
 void Bike::StartTrick() {}
 

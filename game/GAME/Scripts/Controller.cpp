@@ -22,17 +22,17 @@ namespace {
 
 constexpr int kTargetFrameRate = 60;
 constexpr float kSecondTrickThreshold = 0.1f;
-constexpr float kGrindCrouchRate = 20.0f;      // per s, toward 1
+constexpr float kGrindCrouchRate = 20.0f;        // per s, toward 1
 constexpr float kCrouchHoldAfterLanding = 0.45f; // s on the ground
-constexpr float kCrouchRate = 5.0f;            // per s
-constexpr float kSwitchAlignment = 0.98f;      // dot of the unit horizontal directions
-constexpr float kSwitchTurnRate = 30.0f;       // per s, toward -1 or +1
-constexpr float kSwitchTimeLimit = 1.0f;       // s on the ground
-constexpr float kPedallingSpeedLimit = 12.0f;  // m/s
+constexpr float kCrouchRate = 5.0f;              // per s
+constexpr float kSwitchAlignment = 0.98f;        // dot of the unit horizontal directions
+constexpr float kSwitchTurnRate = 30.0f;         // per s, toward -1 or +1
+constexpr float kSwitchTimeLimit = 1.0f;         // s on the ground
+constexpr float kPedallingSpeedLimit = 12.0f;    // m/s
 constexpr float kCadenceDivisor = 15.0f;
-constexpr float kBankingDelay = 1.5f;          // s on the ground
-constexpr float kJumpPoseDecay = 3.0f;         // per s, toward 0
-constexpr float kAirUncrouchRate = 5.0f;       // per s, toward 0
+constexpr float kBankingDelay = 1.5f;    // s on the ground
+constexpr float kJumpPoseDecay = 3.0f;   // per s, toward 0
+constexpr float kAirUncrouchRate = 5.0f; // per s, toward 0
 constexpr float kKmhPerMs = 3.6f;
 
 constexpr int32_t kStateGrinding = -2;
@@ -93,7 +93,8 @@ void Controller::onCreate() {
     engine::InputAction** slots[] = {&moveAction,         &accelerationAction, &jumpAction,
                                      &secondTrick1Action, &secondTrick2Action, &secondTrick3Action,
                                      &secondTrick4Action, &transferAction};
-    for (std::size_t i = 0; i < std::size(names); ++i) *slots[i] = set ? set->find(names[i]) : nullptr;
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        *slots[i] = set ? set->find(names[i]) : nullptr;
     // A missing action reads as at rest; say so once instead of failing on every read.
     for (std::size_t i = 0; i < std::size(names); ++i) {
         if (*slots[i])
@@ -134,10 +135,17 @@ void Controller::ApplySecondTrickCommand(bool fromFrameStep) {
             }
             b.ChangeState(kStateTailWhip);
             break;
-        case SecondTrickCommand::TableTop: b.ChangeState(kStateTableTop); break;
-        case SecondTrickCommand::BarSpin: b.ChangeState(kStateBarSpin); break;
-        case SecondTrickCommand::NoHander: b.ChangeState(kStateNoHander); break;
-        case SecondTrickCommand::None: break;
+        case SecondTrickCommand::TableTop:
+            b.ChangeState(kStateTableTop);
+            break;
+        case SecondTrickCommand::BarSpin:
+            b.ChangeState(kStateBarSpin);
+            break;
+        case SecondTrickCommand::NoHander:
+            b.ChangeState(kStateNoHander);
+            break;
+        case SecondTrickCommand::None:
+            break;
         }
     } else if (prev == SecondTrickCommand::TableTop && next == SecondTrickCommand::None) {
         b.ChangeState(kStateAirNeutral);
@@ -173,7 +181,8 @@ void Controller::onFrame() {
             return;
         }
         const bool climbs = engine::dot(velocity.normalized(), groundSample) < 0.0f;
-        const float crouch = (jumpTriggered || timeOnGround < kCrouchHoldAfterLanding || climbs) ? 1.0f : 0.0f;
+        const float crouch =
+            (jumpTriggered || timeOnGround < kCrouchHoldAfterLanding || climbs) ? 1.0f : 0.0f;
         b.RiderDown = engine::stepToward(b.RiderDown, crouch, kCrouchRate * dt);
         rider->isVulnerable = true;
         const float a = input::value(accelerationAction);
@@ -201,7 +210,8 @@ void Controller::onFrame() {
         return;
     }
 
-    if (trickCommand != TrickCommand::Front && trickCommand != TrickCommand::Back && object().position().y < lastY)
+    if (trickCommand != TrickCommand::Front && trickCommand != TrickCommand::Back &&
+        object().position().y < lastY)
         b.BikeJump = engine::stepToward(b.BikeJump, 0.0f, kJumpPoseDecay * dt);
     timeInAir += dt;
     b.RiderDown = engine::stepToward(b.RiderDown, 0.0f, kAirUncrouchRate * dt);

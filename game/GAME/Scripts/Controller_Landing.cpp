@@ -3,39 +3,39 @@
 #include <limits>
 #include <string>
 
+#include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
-#include "engine/app/Engine.h"
-#include "game/GAME/Scripts/PhysicsQueries.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/spline/SplineContainer.h"
 #include "game/GAME/Scripts/Controller.h"
 #include "game/GAME/Scripts/GameMath.h"
+#include "game/GAME/Scripts/PhysicsQueries.h"
 #include "game/GAME/Scripts/RailQueries.h"
 
 namespace game {
 
 namespace {
 
-constexpr float kLandingRayLift = 2.0f;      // m above the body along its up axis
-constexpr float kLandingRayLength = 5.0f;    // m
-constexpr float kFlatLandingDot = 0.99f;     // dot of the unit normal with world up (about 8.1 deg)
-constexpr float kSpinLandingMinAir = 0.3f;   // s
-constexpr float kLandingSoundMinAir = 0.1f;  // s
+constexpr float kLandingRayLift = 2.0f;     // m above the body along its up axis
+constexpr float kLandingRayLength = 5.0f;   // m
+constexpr float kFlatLandingDot = 0.99f;    // dot of the unit normal with world up (about 8.1 deg)
+constexpr float kSpinLandingMinAir = 0.3f;  // s
+constexpr float kLandingSoundMinAir = 0.1f; // s
 const engine::Vec3 kRidingCenterOfMass{0.0f, 0.09f, 0.07f};
-constexpr float kVerticalRampExitAngle = 63.0f; // deg
+constexpr float kVerticalRampExitAngle = 63.0f;    // deg
 constexpr float kVerticalRampMinGroundTime = 0.2f; // s
-constexpr float kRailLandingMaxHeight = 4.0f; // m above or below the rider
+constexpr float kRailLandingMaxHeight = 4.0f;      // m above or below the rider
 constexpr float kTakeOffSpeedCut = 1.3f;
 constexpr float kPredictionLineLength = 5.0f; // m
 constexpr float kPredictionLineTime = 5.0f;   // s
 constexpr engine::Color kPredictionLineColor{1.0f, 0.0f, 0.0f, 1.0f};
 constexpr int32_t kRampSurfaceLayer = 4;
-constexpr float kCrashTilt = 5.0f;            // deg between body up and the ground below
-constexpr float kCrashMinAir = 0.5f;          // s
-constexpr float kRailAlignment = 0.8f;        // dot with the rail direction (about 36.87 deg)
+constexpr float kCrashTilt = 5.0f;     // deg between body up and the ground below
+constexpr float kCrashMinAir = 0.5f;   // s
+constexpr float kRailAlignment = 0.8f; // dot with the rail direction (about 36.87 deg)
 
 constexpr int32_t kStateSwitchLanding = -3;
 constexpr int32_t kStateCoasting = 0;
@@ -79,7 +79,7 @@ void Controller::HandleLandingEvent() {
     if (shouldLandOnRamp || shouldLandTransfer) {
         const engine::Vec3 up = self.up().normalized();
         const auto hit = castRay(engine(), self.position() + up * kLandingRayLift, -self.up(),
-                                                  kLandingRayLength, maskOf(groundLayer));
+                                 kLandingRayLength, maskOf(groundLayer));
         if (hit) {
             turnNormal = hit->normal;
             if (engine::dot(hit->normal.normalized(), engine::Vec3::up()) >= kFlatLandingDot) {
@@ -181,8 +181,9 @@ void Controller::HandleAirExitEvent() {
 
 void Controller::onCollisionBegin(const engine::Collision& collision) {
     const engine::SceneObject* other = collision.object;
-    if (airGroundSample != engine::Vec3::zero() && !isGrounded && other && other->layer() == kRampSurfaceLayer &&
-        engine::angle(airGroundSample, object().up()) > kCrashTilt && timeInAir > kCrashMinAir)
+    if (airGroundSample != engine::Vec3::zero() && !isGrounded && other &&
+        other->layer() == kRampSurfaceLayer && engine::angle(airGroundSample, object().up()) > kCrashTilt &&
+        timeInAir > kCrashMinAir)
         rider->Kill();
     if (!secondtrickcomplete) rider->Kill();
 }

@@ -1,27 +1,27 @@
 #include <cmath>
 
+#include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
-#include "engine/app/Engine.h"
-#include "game/GAME/Scripts/PhysicsQueries.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/spline/SplineContainer.h"
 #include "game/GAME/Scripts/Controller.h"
+#include "game/GAME/Scripts/PhysicsQueries.h"
 #include "game/GAME/Scripts/RailQueries.h"
 
 namespace game {
 
 namespace {
 
-constexpr float kGroundRayLift = 2.0f;      // m above the body along its up axis
-constexpr float kGroundRayLength = 20.0f;   // m
+constexpr float kGroundRayLift = 2.0f;    // m above the body along its up axis
+constexpr float kGroundRayLength = 20.0f; // m
 constexpr float kDownhillScale = 3.0f;
-constexpr float kRailLandingMinAir = 0.2f;  // s
-constexpr float kProbeReachBelowBox = 0.05f; // m past the half height
+constexpr float kRailLandingMinAir = 0.2f;     // s
+constexpr float kProbeReachBelowBox = 0.05f;   // m past the half height
 constexpr float kVerticalSurfaceAngle = 90.0f; // deg
-constexpr float kPegRaySpacing = 0.01f;     // m
+constexpr float kPegRaySpacing = 0.01f;        // m
 constexpr engine::Color kProbeRayColor{0.0f, 1.0f, 0.0f, 1.0f};
 
 } // namespace
@@ -34,7 +34,7 @@ void Controller::onPhysicsStep() {
         groundVelocity = r->velocity();
         const engine::Vec3 up = self.up().normalized();
         if (auto hit = castRay(engine(), self.position() + up * kGroundRayLift, -up, kGroundRayLength,
-                                                maskOf(groundLayer))) {
+                               maskOf(groundLayer))) {
             groundSampleReal = hit->normal;
             const engine::Vec3 n = hit->normal.normalized();
             const engine::Vec3 downhill = engine::Vec3{n.x, 0.0f, n.z} * kDownhillScale;
@@ -47,7 +47,7 @@ void Controller::onPhysicsStep() {
         return;
     }
     if (auto hit = castRay(engine(), self.position(), engine::Vec3::down(), engine::kInfiniteDistance,
-                                            engine::kDefaultRaycastLayers))
+                           engine::kDefaultRaycastLayers))
         airGroundSample = hit->normal;
     r->setFreezeRotation(false);
     if (shouldLandGrind)
@@ -100,7 +100,7 @@ bool Controller::WheelGroundDetectorBox(engine::BoxCollider& box, int32_t layer)
     const engine::Vec3 front = m + f * (size.z / 2.0f);
     const engine::Vec3 back = m - f * (size.z / 2.0f);
     const engine::Vec3 side = s * (size.x / 2.0f);
-    const engine::Vec3 origins[9] = {m, m + side, m - side, front, front + side, front - side,
+    const engine::Vec3 origins[9] = {m,    m + side,    m - side,   front, front + side, front - side,
                                      back, back + side, back - side};
     const float length = size.y * 0.5f + kProbeReachBelowBox;
 

@@ -14,13 +14,16 @@ namespace {
 
 constexpr float kPredictionPull = 100.0f; // extra downward pull (N) of the prediction, over the mass
 
-float gravityOf(engine::Engine& e) { return std::fabs(engine::Physics::gravity(e).y); }
+float gravityOf(engine::Engine& e) {
+    return std::fabs(engine::Physics::gravity(e).y);
+}
 
 } // namespace
 
 LandingPrediction GameMath::PredictLanding(engine::RigidBody& rb, int32_t layer) {
     engine::Engine& e = rb.engine();
-    const engine::Vec3 acceleration = engine::Physics::gravity(e) + engine::Vec3::down() * (kPredictionPull / rb.mass());
+    const engine::Vec3 acceleration =
+        engine::Physics::gravity(e) + engine::Vec3::down() * (kPredictionPull / rb.mass());
     const uint32_t mask = maskOf(layer);
     return PredictLanding(rb.position(), rb.velocity(), acceleration,
                           [&e, mask](engine::Vec3 from, engine::Vec3 to) -> std::optional<engine::Vec3> {
@@ -30,7 +33,8 @@ LandingPrediction GameMath::PredictLanding(engine::RigidBody& rb, int32_t layer)
                           });
 }
 
-std::optional<engine::Vec3> GameMath::CalculateJumpToReachPeak(engine::Vec3 target, const engine::SceneObject& transform,
+std::optional<engine::Vec3> GameMath::CalculateJumpToReachPeak(engine::Vec3 target,
+                                                               const engine::SceneObject& transform,
                                                                float extraPeakHeight) {
     return jumpToReachPeak(transform.position(), target, extraPeakHeight, gravityOf(transform.engine()));
 }

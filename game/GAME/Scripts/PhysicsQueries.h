@@ -8,8 +8,8 @@
 namespace game {
 
 /// Closest hit of a ray (direction normalised by the engine), or none.
-inline std::optional<engine::RaycastHit> castRay(engine::Engine& e, engine::Vec3 origin, engine::Vec3 direction,
-                                                 float length, uint32_t mask) {
+inline std::optional<engine::RaycastHit> castRay(engine::Engine& e, engine::Vec3 origin,
+                                                 engine::Vec3 direction, float length, uint32_t mask) {
     engine::RaycastHit hit;
     if (engine::Physics::raycast(e, origin, direction, hit, length, mask)) return hit;
     return std::nullopt;
@@ -24,6 +24,8 @@ inline std::optional<engine::RaycastHit> castSphere(engine::Engine& e, engine::V
 }
 
 /// A layer mask field of scene data as the queries take it.
-inline uint32_t maskOf(int32_t layers) { return static_cast<uint32_t>(layers); }
+inline uint32_t maskOf(int32_t layers) {
+    return static_cast<uint32_t>(layers);
+}
 
 } // namespace game

@@ -10,7 +10,9 @@ namespace game {
 
 namespace {
 
-nlohmann::json vec3(engine::Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); }
+nlohmann::json vec3(engine::Vec3 v) {
+    return nlohmann::json::array({v.x, v.y, v.z});
+}
 
 nlohmann::json riderBlock(engine::Engine& e) {
     const Controller* c = e.findComponent<Controller>();

@@ -12,6 +12,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/log/Log.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
@@ -52,7 +53,7 @@ constexpr float kStep = 0.02f;
 
 /// Counts the bike's one-shot sounds instead of playing them.
 class RecordingSound : public game::SoundController {
-public:
+  public:
     std::vector<std::string> plays; ///< "tire", "sqk", "kll", in call order.
     void PlayTireHit() override { plays.push_back("tire"); }
     void PlaySqk() override { plays.push_back("sqk"); }
@@ -87,6 +88,20 @@ inline engine::SceneObject& box(engine::Engine& e, const std::string& name, Vec3
     o.setLayer(layer);
     o.setPositionAndRotation(center, rotation);
     o.addComponent<engine::BoxCollider>().setSize(size);
+    return o;
+}
+
+/// A two-sided quad (corners in order round its edge, world m) as a static mesh collider: its
+/// normals are exact, and it has none of a thin box's margin.
+inline engine::SceneObject& quad(engine::Engine& e, const std::string& name, Vec3 a, Vec3 b, Vec3 c, Vec3 d,
+                                 int layer) {
+    engine::SceneObject& o = e.createObject(name);
+    o.setLayer(layer);
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->positions = {a, b, c, d};
+    mesh->indices = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+    mesh->markChanged();
+    o.addComponent<engine::MeshCollider>().setMesh(mesh);
     return o;
 }
 
@@ -174,7 +189,8 @@ struct RiderRig {
         rider = &riderObject.addComponent<game::Rider>();
 
         controller = &root.addComponent<game::Controller>();
-        controller->inputActions.set(engine.assets().load<engine::ActionSet>("data/RiderControls.actions.json"));
+        controller->inputActions.set(
+            engine.assets().load<engine::ActionSet>("data/RiderControls.actions.json"));
         controller->groundLayer = kGroundMask;
         controller->grindingLayer = kRailMask;
         controller->rider = rider->ref<game::Rider>();
@@ -185,18 +201,22 @@ struct RiderRig {
     }
 
     /// Holds a scripted value on an action until set again.
-    void set(const std::string& action, float v) { engine.system<engine::InputSystem>().setScriptValue(action, v); }
+    void set(const std::string& action, float v) {
+        engine.system<engine::InputSystem>().setScriptValue(action, v);
+    }
     void set(const std::string& action, engine::Vec2 v) {
         engine.system<engine::InputSystem>().setScriptValue(action, v);
     }
 
     /// Runs frames of one physics step each.
     void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.advanceFrame(kStep);
+        for (int i = 0; i < n; ++i)
+            engine.advanceFrame(kStep);
     }
     /// Runs frames until the rider has touched down (at most `limit`); true when it did.
     bool settle(int limit = 200) {
-        for (int i = 0; i < limit && !controller->isGrounded; ++i) frames(1);
+        for (int i = 0; i < limit && !controller->isGrounded; ++i)
+            frames(1);
         return controller->isGrounded;
     }
     int state() const { return bikeAnim->getInteger("State"); }
