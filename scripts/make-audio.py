@@ -11,8 +11,9 @@ import struct
 import sys
 import wave
 
-FX_RATE = 22050  # effects keep their highs
-LOOP_RATE = 11025  # beds, cues and music: small files are worth more than the top octave
+FX_RATE = 16000  # effects keep most of their highs
+LOOP_RATE = 11025  # riding beds and music: small files are worth more than the top octave
+CUE_RATE = 8000  # beeps and the voice cue have nothing above 4 kHz
 
 
 class Noise:
@@ -111,8 +112,8 @@ def write(folder, name, data, rate):
 # Effects ---------------------------------------------------------------------------------------
 
 
-def tyre_hit(seed, base):
-    rate, n = FX_RATE, samples(0.22, FX_RATE)
+def tyre_hit(seed, base, seconds):
+    rate, n = FX_RATE, samples(seconds, FX_RATE)
     noise, lp = Noise(seed), Biquad("low", 900, 0.7, rate)
     out, phase = [], 0.0
     for i in range(n):
@@ -126,20 +127,20 @@ def tyre_hit(seed, base):
 
 
 def squeak():
-    rate, n = FX_RATE, samples(0.3, FX_RATE)
+    rate, n = FX_RATE, samples(0.5, FX_RATE)
     noise, bp = Noise(7), Biquad("band", 2400, 8, rate)
     out, phase = [], 0.0
     for i in range(n):
         t = i / rate
         freq = 2100 + 250 * math.sin(2 * math.pi * 23 * t) + 400 * t
         phase += freq / rate
-        env = min(1.0, t / 0.02) * math.exp(-t / 0.12)
+        env = min(1.0, t / 0.02) * math.exp(-t / 0.16)
         out.append(env * (math.sin(2 * math.pi * phase) + 0.3 * math.sin(4 * math.pi * phase) + 0.4 * bp(noise.next())))
     return normalise(out, 0.7), rate
 
 
-def crash():
-    rate, n = FX_RATE, samples(0.7, FX_RATE)
+def crash(seconds=1.0):
+    rate, n = FX_RATE, samples(seconds, FX_RATE)
     noise, lp, hp = Noise(11), Biquad("low", 2500, 0.7, rate), Biquad("high", 1500, 0.7, rate)
     partials = [(420, 0.12, 0.5), (1130, 0.09, 0.35), (1790, 0.07, 0.3), (2950, 0.05, 0.2)]
     out, phase = [], 0.0
@@ -148,7 +149,7 @@ def crash():
         phase += 70 * (0.5 + 0.5 * math.exp(-t / 0.05)) / rate
         thump = math.sin(2 * math.pi * phase) * envelope(t, 0.002, 0.09)
         w = noise.next()
-        scrape = lp(w) * envelope(t, 0.003, 0.18) + 0.5 * hp(w) * envelope(t, 0.001, 0.05)
+        scrape = lp(w) * envelope(t, 0.003, 0.22) + 0.5 * hp(w) * envelope(t, 0.001, 0.05)
         metal = sum(a * math.sin(2 * math.pi * f * t) * math.exp(-t / d) for f, d, a in partials)
         out.append(thump + scrape + metal)
     return normalise(out, 0.9), rate
@@ -165,20 +166,20 @@ def clank():
     return normalise(out, 0.8), rate
 
 
-def whoosh(seed, clicks):
-    rate, n = FX_RATE, samples(0.35, FX_RATE)
+def whoosh(seed, clicks, seconds):
+    rate, n = FX_RATE, samples(seconds, FX_RATE)
     noise = Noise(seed)
     out = []
     bp = None
     for i in range(n):
         t = i / rate
         if i % 64 == 0:  # the band sweeps up and back down as the bike part swings past
-            centre = 500 + 2500 * math.sin(math.pi * t / 0.35)
+            centre = 500 + 2500 * math.sin(math.pi * t / seconds)
             old = bp
             bp = Biquad("band", centre, 1.5, rate)
             if old:
                 bp.x1, bp.x2, bp.y1, bp.y2 = old.x1, old.x2, old.y1, old.y2
-        env = math.sin(math.pi * t / 0.35) ** 2
+        env = math.sin(math.pi * t / seconds) ** 2
         x = bp(noise.next()) * env
         if clicks and (i % int(rate / 28)) < 20:  # a ratchet under the whoosh
             x += 0.5 * env * math.sin(2 * math.pi * 3500 * t)
@@ -232,12 +233,65 @@ def grinding(n, rate):
     return out
 
 
+def body_fall():
+    """A body hitting the ground: a dull thud, a short slide and a low groan of the frame."""
+    rate, n = FX_RATE, samples(0.8, FX_RATE)
+    noise, lp, slide = Noise(61), Biquad("low", 350, 0.7, rate), Biquad("band", 900, 1.0, rate)
+    out, phase = [], 0.0
+    for i in range(n):
+        t = i / rate
+        phase += 60 * (0.6 + 0.4 * math.exp(-t / 0.08)) / rate
+        thud = math.sin(2 * math.pi * phase) * envelope(t, 0.003, 0.12)
+        w = noise.next()
+        rub = slide(w) * (envelope(t - 0.1, 0.05, 0.25) if t > 0.1 else 0.0)
+        out.append(thud + 1.2 * lp(w) * envelope(t, 0.002, 0.06) + 0.6 * rub)
+    return normalise(out, 0.9), rate
+
+
+def voice_go(starts, pitches, seconds):
+    """"Go" syllables: a buzz through the formants of an "o" after a short "g" burst."""
+    rate, n = CUE_RATE, samples(seconds, CUE_RATE)
+    noise = Noise(71)
+    formants = [Biquad("band", f, q, rate) for f, q in [(480, 5), (860, 6), (2450, 8)]]
+    gains = [1.0, 0.6, 0.15]
+    out, phase = [], 0.0
+    for i in range(n):
+        t = i / rate
+        x, f0 = 0.0, 120.0
+        for start, pitch in zip(starts, pitches):
+            if start <= t < start + 0.3:
+                ts = t - start
+                f0 = pitch * (1.08 - 0.1 * ts / 0.3)  # the pitch falls through each word
+                x = min(1.0, max(0.0, (ts - 0.02) / 0.03)) * min(1.0, (0.3 - ts) / 0.08)
+                x += 0.8 * noise.next() * (1.0 if ts < 0.02 else 0.0)  # the stop of the g
+        phase = (phase + f0 / rate) % 1.0
+        src = (2 * phase - 1) * x
+        out.append(sum(g * f(src) for g, f in zip(gains, formants)))
+    return normalise(out, 0.8), rate
+
+
+def sting():
+    """A short rising chord for the splash screen."""
+    rate, n = LOOP_RATE, samples(1.2, LOOP_RATE)
+    chord = [(261.63, 0.0), (329.63, 0.08), (392.0, 0.16), (523.25, 0.24)]
+    out = []
+    for i in range(n):
+        t = i / rate
+        x = 0.0
+        for f, start in chord:
+            if t >= start:
+                ts = t - start
+                x += (math.sin(2 * math.pi * f * ts) + 0.3 * math.sin(4 * math.pi * f * ts)) * min(1.0, ts / 0.01) * math.exp(-ts / 0.5)
+        out.append(x)
+    return normalise(out, 0.7), rate
+
+
 # Cues and music --------------------------------------------------------------------------------
 
 
 def cue(notes, seconds):
     """Beeps: (start s, frequency Hz, length s)."""
-    rate, n = LOOP_RATE, samples(seconds, LOOP_RATE)
+    rate, n = CUE_RATE, samples(seconds, CUE_RATE)
     out = []
     for i in range(n):
         t = i / rate
@@ -283,24 +337,29 @@ def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.normpath(root)
     os.makedirs(folder, exist_ok=True)
     clips = {
-        "tyre_hit_1": tyre_hit(1, 110),
-        "tyre_hit_2": tyre_hit(2, 140),
-        "squeak": squeak(),
-        "crash": crash(),
-        "collision": clank(),
-        "tail_whip": whoosh(3, False),
-        "bar_spin": whoosh(4, True),
-        "click": click(),
-        "rolling": loop(rolling, 1.0),
-        "pedal": loop(pedal, 1.0, fade_seconds=0.03),
-        "grinding": loop(grinding, 1.0),
-        "go": cue([(0.0, 880, 0.12), (0.2, 880, 0.12), (0.4, 1320, 0.35)], 0.8),
-        "countdown": cue([(float(k), 880, 0.15) for k in range(4)] + [(4.0, 1320, 0.4)], 4.5),
-        "complete": cue([(0.0, 523.25, 0.15), (0.15, 659.26, 0.15), (0.3, 783.99, 0.15), (0.45, 1046.5, 0.5)], 1.0),
-        "failure": cue([(0.0, 392.0, 0.25), (0.25, 349.23, 0.25), (0.5, 261.63, 0.45)], 1.0),
-        "music_loop": music_loop(),
+        "sfx_tyre_hit_01": tyre_hit(1, 110, 0.22),
+        "sfx_tyre_hit_02": tyre_hit(2, 140, 0.25),
+        "sfx_tyre_hit_03": tyre_hit(3, 90, 0.3),
+        "sfx_tyre_squeak": squeak(),
+        "sfx_crash": crash(),
+        "sfx_body_hit": clank(),
+        "sfx_die": body_fall(),
+        "sfx_tailwhip_whoosh": whoosh(3, False, 0.4),
+        "sfx_barspin_whir": whoosh(4, True, 0.3),
+        "ui_click": click(),
+        "loop_freewheel": loop(rolling, 0.8),
+        "loop_pedal_chain": loop(pedal, 1.0, fade_seconds=0.03),
+        "loop_grind_metal": loop(grinding, 0.8),
+        "vo_go_go_go": voice_go([0.0, 0.35, 0.7], [130, 140, 165], 1.1),
+        "sfx_countdown_5": cue([(float(k), 880, 0.15) for k in range(4)] + [(4.0, 1320, 0.4)], 4.5),
+        "sfx_run_complete": cue(
+            [(0.0, 523.25, 0.15), (0.15, 659.26, 0.15), (0.3, 783.99, 0.15), (0.45, 1046.5, 1.0)], 1.6
+        ),
+        "sfx_run_failed": cue([(0.0, 392.0, 0.3), (0.3, 349.23, 0.3), (0.6, 261.63, 0.7)], 1.4),
+        "sting_splash": sting(),
+        "music_menu_loop": music_loop(),
     }
-    loops = {"rolling", "pedal", "grinding", "music_loop"}
+    loops = {"loop_freewheel", "loop_pedal_chain", "loop_grind_metal", "music_menu_loop"}
     total = 0
     for name, (data, rate) in clips.items():
         if name not in loops:

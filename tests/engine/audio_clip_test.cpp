@@ -26,9 +26,11 @@ struct ClipCase {
 
 TEST(AudioClip, GeneratedClipsReadTheirLengthFromTheHeader) {
     const ClipCase cases[] = {
-        {"tyre_hit_1.wav", 0.22f, 22050}, {"squeak.wav", 0.30f, 22050},    {"crash.wav", 0.70f, 22050},
-        {"rolling.wav", 1.00f, 11025},    {"countdown.wav", 4.50f, 11025}, {"music_loop.wav", 4.00f, 11025},
+        {"sfx_tyre_hit_01.wav", 0.22f, 16000}, {"sfx_tyre_squeak.wav", 0.50f, 16000},
+        {"sfx_crash.wav", 1.00f, 16000},       {"loop_freewheel.wav", 0.80f, 11025},
+        {"sfx_countdown_5.wav", 4.50f, 8000},  {"music_menu_loop.wav", 4.00f, 11025},
     };
+
     for (const auto& c : cases) {
         const auto clip = AudioClip::load(kAudio / c.file);
         EXPECT_EQ(clip->name(), fs::path(c.file).stem().string());

@@ -62,7 +62,7 @@ class MixerTest : public ::testing::Test {
     Engine engine{desktop()};
     MixerAudioBackend* mixer = nullptr;
     std::shared_ptr<AudioClip> loopClip =
-        AudioClip::load(std::string(PARKRIDER_ASSETS_DIR) + "/audio/rolling.wav");
+        AudioClip::load(std::string(PARKRIDER_ASSETS_DIR) + "/audio/loop_freewheel.wav");
     std::filesystem::path longFile = writeLongClip();
     std::shared_ptr<AudioClip> hit = AudioClip::load(longFile);
 };
