@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/scene/AssetStore.h"
 #include "engine/scene/DataError.h"
 
 namespace engine {
@@ -111,5 +112,12 @@ std::shared_ptr<AudioClip> AudioClip::silent(std::string name, float duration) {
     return std::make_shared<AudioClip>(std::move(name), std::filesystem::path{}, Format::Wav, duration, 44100,
                                        1);
 }
+
+namespace {
+std::shared_ptr<AudioClip> loadClipAsset(const std::filesystem::path& file, AssetStore&) {
+    return AudioClip::load(file);
+}
+} // namespace
+ENGINE_REGISTER_ASSET_LOADER(AudioClip, loadClipAsset);
 
 } // namespace engine

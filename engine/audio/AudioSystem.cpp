@@ -1,6 +1,9 @@
 #include "engine/audio/AudioSystem.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/app/Engine.h"
+#include "engine/app/RunHooks.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/audio/NullAudioBackend.h"
@@ -27,7 +30,14 @@ void AudioSystem::setPaused(bool paused) {
 }
 
 std::vector<AudioSource*> AudioSystem::sources() const {
-    return engine().findComponents<AudioSource>();
+    // Disabled sources count too: muting "every source present" must reach them before they are
+    // enabled again.
+    std::vector<AudioSource*> out;
+    engine().forEachComponentWhile([&](Component& c) {
+        if (auto* s = dynamic_cast<AudioSource*>(&c)) out.push_back(s);
+        return true;
+    });
+    return out;
 }
 
 NullAudioBackend* AudioSystem::recorder() const {
@@ -47,5 +57,14 @@ void AudioSystem::note(SoundEvent::Kind kind, const std::string& source, const s
 void AudioSystem::beginFrame(float unscaledDt) {
     backend_->update(unscaledDt);
 }
+
+namespace {
+// The runner's "sounds" block: every recorded play, one-shot, stop, mute change and pause.
+nlohmann::json soundsReport(Engine& engine) {
+    const AudioSystem* audio = engine.findSystem<AudioSystem>();
+    return audio ? soundEventsJson(audio->events()) : nlohmann::json::array();
+}
+} // namespace
+ENGINE_REPORT_SECTION(sounds, soundsReport);
 
 } // namespace engine

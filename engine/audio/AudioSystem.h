@@ -23,7 +23,8 @@ class AudioSystem : public System {
     void setPaused(bool paused);
     bool isPaused() const { return paused_; }
 
-    /// Every audio source on an active object, in scene order (kept-alive objects included).
+    /// Every audio source on an active object, enabled or not, in scene order (kept-alive
+    /// objects included).
     std::vector<AudioSource*> sources() const;
 
     AudioBackend& backend() { return *backend_; }

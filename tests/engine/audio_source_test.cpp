@@ -243,15 +243,18 @@ TEST_F(AudioSourceTest, SourcesAreThoseOnActiveObjectsIncludingKeptAlive) {
     AudioSource& a = makeSource("A");
     AudioSource& kept = makeSource("Music");
     engine.keepAlive(kept.object());
+    AudioSource& disabled = makeSource("Disabled");
+    disabled.setEnabled(false);
     makeSource("Off").object().setActive(false);
     SceneObject& parent = engine.createObject("Parent");
     parent.setActive(false);
     engine.createObject("Child", &parent).addComponent<AudioSource>();
 
     const auto found = audio().sources();
-    ASSERT_EQ(found.size(), 2u);
+    ASSERT_EQ(found.size(), 3u);
     EXPECT_EQ(found[0], &a);
-    EXPECT_EQ(found[1], &kept);
+    EXPECT_EQ(found[1], &disabled);
+    EXPECT_EQ(found[2], &kept) << "kept-alive objects come after the scene's";
 }
 
 TEST_F(AudioSourceTest, ReportListsEventsWithFrames) {

@@ -23,7 +23,6 @@ class Bike : public engine::Component {
     ~Bike() override;
 
     void describe(engine::Schema& s) override;
-    void onCreate() override;
     void onStart() override;
     void onFrame() override;
 

@@ -12,12 +12,13 @@ class SoundController : public engine::Component {
     /// Riding speed (km/h), written every frame by the controller.
     float speed = 0.0f;
 
+    // The plays are virtual so a recording stand-in can replace the audio in tests.
     /// A tyre hit at a touch-down.
-    void PlayTireHit();
+    virtual void PlayTireHit();
     /// The squeak of a switch landing.
-    void PlaySqk();
+    virtual void PlaySqk();
     /// The crash sound.
-    void Playkll();
+    virtual void Playkll();
 };
 
 } // namespace game

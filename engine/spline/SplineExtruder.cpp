@@ -1,0 +1,66 @@
+#include "engine/spline/SplineExtruder.h"
+
+#include "engine/log/Log.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Schema.h"
+#include "engine/spline/Extrude.h"
+#include "engine/spline/SplineContainer.h"
+
+namespace engine {
+
+ENGINE_REGISTER_COMPONENT(SplineExtruder);
+
+std::span<const char* const> enumMemberNames(ExtrudeShape) {
+    static constexpr const char* kNames[] = {"Tube", "Strip"};
+    return kNames;
+}
+
+void SplineExtruder::describe(Schema& s) {
+    s.field("shape", shape);
+    s.field("radius", radius);
+    s.field("sides", sides);
+    s.field("segmentsPerUnit", segmentsPerUnit);
+    s.field("caps", caps);
+    s.field("width", width);
+    s.field("profile", profile);
+    s.field("range", range);
+    s.field("buildOnCreate", buildOnCreate);
+}
+
+void SplineExtruder::onCreate() {
+    if (buildOnCreate && rebuilds_ == 0 && (!mesh_ || mesh_->positions.empty())) rebuild();
+}
+
+void SplineExtruder::rebuild() {
+    if (!mesh_) {
+        mesh_ = std::make_shared<Mesh>();
+        mesh_->name = object().name();
+    }
+    Mesh& m = *mesh_;
+    m.positions.clear();
+    m.normals.clear();
+    m.uvs.clear();
+    m.indices.clear();
+    m.boneIndices.clear();
+    ++rebuilds_;
+    const auto* container = object().getComponent<SplineContainer>();
+    if (!container) {
+        Log::warning("SplineExtruder on \"" + object().name() + "\" has no SplineContainer to extrude");
+        m.markChanged();
+        return;
+    }
+    for (const Spline& spline : container->splines) {
+        if (spline.empty()) continue;
+        if (shape == ExtrudeShape::Tube) {
+            extrudeTube(spline, {radius, sides, segmentsPerUnit, caps, range.x, range.y}, m);
+        } else {
+            extrudeStrip(
+                spline,
+                {profile.size() >= 2 ? profile : flatProfile(width), segmentsPerUnit, range.x, range.y}, m);
+        }
+    }
+    m.markChanged();
+}
+
+} // namespace engine
