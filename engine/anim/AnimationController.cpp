@@ -7,6 +7,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/scene/AssetStore.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Schema.h"
@@ -16,6 +17,13 @@ namespace engine {
 ENGINE_REGISTER_COMPONENT(AnimationController);
 
 namespace {
+std::shared_ptr<AnimationGraph> loadGraphAsset(const std::filesystem::path& file, AssetStore&) {
+    return loadAnimationGraph(file);
+}
+} // namespace
+ENGINE_REGISTER_ASSET_LOADER(AnimationGraph, loadGraphAsset);
+
+namespace {
 // A layer keeps at most this many states cross-fading; the faintest go first.
 constexpr std::size_t kMaxPlayingStates = 8;
 // A frame longer than this many passes of a looping clip fires each event this many times at most.
@@ -23,7 +31,7 @@ constexpr int kMaxPassesPerUpdate = 64;
 } // namespace
 
 void AnimationController::describe(Schema& s) {
-    s.field("graph", graphFile);
+    s.field("graph", graphAsset);
 }
 
 void AnimationController::onCreate() {
@@ -32,20 +40,18 @@ void AnimationController::onCreate() {
 }
 
 void AnimationController::ensureGraph() const {
-    if (graph_ || triedLoad_ || graphFile.empty() || !object_) return;
-    triedLoad_ = true;
-    auto* self = const_cast<AnimationController*>(this);
-    self->setGraph(loadAnimationGraph(engine().config().assetsDir / graphFile));
+    if (graph_ || !graphAsset) return;
+    const_cast<AnimationController*>(this)->setGraph(graphAsset.shared());
 }
 
 void AnimationController::setGraph(std::shared_ptr<const AnimationGraph> graph) {
     graph_ = std::move(graph);
-    triedLoad_ = true;
     values_.clear();
     if (graph_)
         for (const ParameterDef& p : graph_->parameters)
             values_.push_back({p.defaultFloat, p.defaultInt, p.defaultBool});
     resetRuntime();
+    computeLayerChannels();
     bound_ = false;
     bones_.clear();
 }
@@ -337,6 +343,28 @@ void AnimationController::rebindBones() {
     }
 }
 
+void AnimationController::computeLayerChannels() {
+    layerChannels_.clear();
+    if (!graph_) return;
+    for (const AnimationLayer& layer : graph_->layers) {
+        std::vector<uint8_t> channels(graph_->bones.size(), 0);
+        auto mark = [&](const std::shared_ptr<const AnimationClip>& clip) {
+            if (!clip) return;
+            for (const BoneCurve& c : clip->curves) {
+                auto& ch = channels[static_cast<std::size_t>(c.boneIndex)];
+                if (!c.positions.empty()) ch |= kPositionChannel;
+                if (!c.rotations.empty()) ch |= kRotationChannel;
+            }
+        };
+        for (const AnimationState& s : layer.states) {
+            mark(s.clip);
+            for (const BlendChild& c : s.blendChildren)
+                mark(c.clip);
+        }
+        layerChannels_.push_back(std::move(channels));
+    }
+}
+
 void AnimationController::writePose() {
     const std::size_t boneCount = bones_.size();
     working_.assign(boneCount, WorkingPose{});
@@ -377,23 +405,37 @@ void AnimationController::writePose() {
             // alone this layer leaves the bones to whatever else moves them (a ragdoll).
         }
         if (total <= 0.0f) continue;
+        const std::vector<uint8_t>& channels = layerChannels_[l];
         for (std::size_t b = 0; b < boneCount; ++b) {
-            BoneAccum& a = accum_[b];
+            if (channels[b] == 0) continue;
+            const BoneAccum& a = accum_[b];
             const BoneBinding& bind = bones_[b];
             WorkingPose& w = working_[b];
-            SceneObject* bone = bind.object.get();
-            if (!bone) continue;
-            if (a.posWeight > 0.0f) {
-                // Clips that leave this bone alone hold it at its rest pose.
+            // Clips of this layer that leave the bone alone hold it at its rest pose.
+            if (channels[b] & kPositionChannel) {
                 const Vec3 pos = (a.pos + bind.restPosition * (total - a.posWeight)) / total;
-                const Vec3 base = w.hasPos ? w.pos : bone->localPosition();
-                w.pos = layerWeight >= 1.0f ? pos : lerp(base, pos, layerWeight);
+                const Vec3 base = w.hasPos ? w.pos : bind.restPosition;
+                if (l == 0)
+                    w.pos = pos;
+                else if (def.additive)
+                    w.pos = base + (pos - bind.restPosition) * layerWeight;
+                else
+                    w.pos = lerp(base, pos, layerWeight);
                 w.hasPos = true;
             }
-            if (a.rotWeight > 0.0f) {
-                const Quat rot = Quat::slerp(a.rot, bind.restRotation, (total - a.rotWeight) / total);
-                const Quat base = w.hasRot ? w.rot : bone->localRotation();
-                w.rot = layerWeight >= 1.0f ? rot : Quat::slerp(base, rot, layerWeight);
+            if (channels[b] & kRotationChannel) {
+                const Quat rot = a.rotWeight > 0.0f
+                                     ? Quat::slerp(a.rot, bind.restRotation, (total - a.rotWeight) / total)
+                                     : bind.restRotation;
+                const Quat base = w.hasRot ? w.rot : bind.restRotation;
+                if (l == 0)
+                    w.rot = rot;
+                else if (def.additive)
+                    w.rot =
+                        (base * Quat::slerp(Quat::identity(), bind.restRotation.inverse() * rot, layerWeight))
+                            .normalized();
+                else
+                    w.rot = Quat::slerp(base, rot, layerWeight);
                 w.hasRot = true;
             }
         }

@@ -8,6 +8,7 @@
 
 #include "engine/anim/AnimationGraph.h"
 #include "engine/math/Quat.h"
+#include "engine/scene/Asset.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 
@@ -17,15 +18,16 @@ class AnimationController : public Component {
     ENGINE_COMPONENT(AnimationController)
 
   public:
-    /// Graph file relative to the assets folder ("data/bike.graph.json"), read on first use.
-    std::string graphFile;
+    /// The state graph, from scene data "graph": "asset:data/bike.graph.json"; taken up at creation
+    /// (or on first use when set by code before the component goes live).
+    AssetRef<AnimationGraph> graphAsset;
 
     void describe(Schema& s) override;
     void onCreate() override;
 
     /// Replaces the graph: parameters take their defaults, every layer enters its default state.
     void setGraph(std::shared_ptr<const AnimationGraph> graph);
-    /// The graph in use (loading `graphFile` if needed); null when there is none.
+    /// The graph in use (taking up `graphAsset` if needed); null when there is none.
     const AnimationGraph* graph() const;
 
     // Parameters. A write to a parameter the graph lacks, or of another kind, changes nothing.
@@ -100,14 +102,17 @@ class AnimationController : public Component {
     void collectEvents(const AnimationClip& clip, float p0, float p1, bool loop);
     void blendWeights(const AnimationState& s, std::vector<float>& out) const;
     float stateLength(const AnimationState& s) const;
+    void computeLayerChannels();
     void writePose();
     void fireEvents();
 
     mutable std::shared_ptr<const AnimationGraph> graph_;
-    mutable bool triedLoad_ = false;
     std::vector<ParameterValue> values_;
     std::vector<LayerRuntime> layers_;
     std::vector<BoneBinding> bones_;
+    static constexpr uint8_t kPositionChannel = 1;
+    static constexpr uint8_t kRotationChannel = 2;
+    std::vector<std::vector<uint8_t>> layerChannels_; // per layer, per bone: the channels it animates
     bool bound_ = false;
     std::vector<PendingEvent> pending_;
     std::vector<std::string> warnedOperations_;

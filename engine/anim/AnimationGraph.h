@@ -61,11 +61,15 @@ struct AnimationTransition {
     std::vector<TransitionCondition> conditions; ///< All must hold; never empty.
 };
 
-/// A layer: its own state machine. Later layers override the bones their clips animate, by `weight`.
+/// A layer: its own state machine over the bones its clips animate. Each frame it writes all of
+/// those bones (rest pose where the playing clips leave one alone). A later layer either replaces
+/// the result of the earlier ones (override) or adds its offset from the rest pose (additive), by
+/// `weight`.
 struct AnimationLayer {
-    std::string name;     ///< For messages and `play`.
-    float weight = 1.0f;  ///< 0..1; the first layer always counts fully.
-    int defaultState = 0; ///< Entered when the controller starts.
+    std::string name;      ///< For messages and `play`.
+    float weight = 1.0f;   ///< 0..1; the first layer always counts fully.
+    bool additive = false; ///< Adds (pose - rest) instead of replacing the pose.
+    int defaultState = 0;  ///< Entered when the controller starts.
     std::vector<AnimationState> states;
     std::vector<AnimationTransition> transitions; ///< In file order; any-state ones are checked first.
 };

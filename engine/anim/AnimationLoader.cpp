@@ -65,7 +65,8 @@ class Reader {
                        std::initializer_list<const char*> keys) const {
         if (!j.is_object()) fail(place, "expected an object");
         for (auto it = j.begin(); it != j.end(); ++it)
-            if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; }))
+            if (it.key().rfind("//", 0) != 0 &&
+                std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; }))
                 fail(child(place, it.key()), "unknown field");
     }
     const json& array(const json& j, const std::string& place) const {
@@ -390,7 +391,7 @@ class GraphReader {
     }
 
     void readLayer(const json& j, const std::string& place) {
-        r_.requireObject(j, place, {"name", "weight", "defaultState", "states", "transitions"});
+        r_.requireObject(j, place, {"name", "weight", "blending", "defaultState", "states", "transitions"});
         AnimationLayer layer;
         layer.name = r_.string(r_.required(j, "name", place), child(place, "name"));
         if (graph_->findLayer(layer.name) >= 0)
@@ -399,6 +400,13 @@ class GraphReader {
             layer.weight = r_.number(*v, child(place, "weight"));
             if (layer.weight < 0.0f || layer.weight > 1.0f)
                 r_.fail(child(place, "weight"), "the weight must lie in 0..1");
+        }
+        if (const json* v = Reader::optional(j, "blending")) {
+            const std::string mode = r_.string(*v, child(place, "blending"));
+            if (mode == "additive")
+                layer.additive = true;
+            else if (mode != "override")
+                r_.fail(child(place, "blending"), "unknown blending \"" + mode + "\" (override or additive)");
         }
         const std::string statesPlace = child(place, "states");
         const json& states = r_.array(r_.required(j, "states", place), statesPlace);

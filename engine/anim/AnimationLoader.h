@@ -1,6 +1,6 @@
 #pragma once
 // Reading clips (*.anim.json) and state graphs (*.graph.json). Every fault throws engine::DataError
-// "file: /json/path: what is wrong".
+// "file: /json/path: what is wrong". Keys starting with "//" are comments.
 #include <filesystem>
 #include <memory>
 #include <string>

@@ -10,8 +10,9 @@ using nlohmann::json;
 ProjectSettings::ProjectSettings() {
     layerCollisions.fill(0xFFFFFFFFu);
     layerNames[0] = "Default";
-    qualityLevels = {
-        {"Low", false, 0.75f, false}, {"Medium", true, 1.0f, false}, {"Normal", true, 1.0f, true}};
+    qualityLevels = {{"Low", false, 0.6f, false, 1, 1024},
+                     {"Medium", true, 0.85f, false, 2, 1024},
+                     {"Normal", true, 1.0f, true, 4, 2048}};
 }
 
 int ProjectSettings::layerByName(const std::string& name) const {
@@ -165,6 +166,10 @@ ProjectSettings ProjectSettings::load(const std::filesystem::path& file) {
                     q.renderScale = r.number(v, kp);
                 else if (k == "particles")
                     q.particles = r.boolean(v, kp);
+                else if (k == "msaa")
+                    q.msaa = static_cast<int>(r.number(v, kp));
+                else if (k == "shadowMapSize")
+                    q.shadowMapSize = static_cast<int>(r.number(v, kp));
                 else
                     r.fail(kp, "unknown setting \"" + k + "\"");
             }

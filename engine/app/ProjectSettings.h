@@ -16,6 +16,8 @@ struct QualityLevel {
     bool shadows = true;      ///< Shadow maps on.
     float renderScale = 1.0f; ///< Fraction of the window resolution the 3D view renders at.
     bool particles = true;    ///< Particle effects drawn.
+    int msaa = 4;             ///< Samples per pixel of the 3D view (1: no multisampling).
+    int shadowMapSize = 2048; ///< Shadow map texels per side.
 };
 
 struct ProjectSettings {

@@ -318,3 +318,38 @@ TEST_F(AnimFixture, EventsReachEveryComponentOfTheObjectThatHasTheOperation) {
     EXPECT_EQ(log.count("AddTrick"), 1);
     EXPECT_EQ(second.count("AddTrick"), 1);
 }
+
+TEST(AnimationLayers, LayersOverrideOrAddAndUnanimatedBonesReturnToRest) {
+    constexpr const char* kLayered = R"({
+      "parameters": [{"name": "Turn", "type": "float"}],
+      "layers": [
+        {"name": "Base", "states": [
+          {"name": "Whip", "clip": {"length": 1, "curves": [{"bone": "Frame", "rotation": [[0, 0, 90, 0]]}]}},
+          {"name": "Other", "clip": {"length": 1, "curves": [{"bone": "Seat", "position": [[0, 0, 1, 0]]}]}}]},
+        {"name": "Lean", "blending": "additive", "states": [
+          {"name": "Lean", "blend": {"parameter": "Turn", "children": [
+            {"threshold": -1, "clip": {"length": 1, "curves": [{"bone": "Frame", "position": [[0, -1, 2, 0]]}]}},
+            {"threshold": 1, "clip": {"length": 1, "curves": [{"bone": "Frame", "position": [[0, 1, 2, 0]]}]}}]}}]},
+        {"name": "Wheels", "weight": 0.5, "states": [
+          {"name": "Spin", "clip": {"length": 1, "curves": [{"bone": "Wheel", "rotation": [[0, 0, 90, 0]]}]}}]}
+      ]})";
+    engine::Engine engine;
+    auto& bike = engine.createObject("Bike");
+    auto& frame = engine.createObject("Frame", &bike);
+    auto& wheel = engine.createObject("Wheel", &bike);
+    engine.createObject("Seat", &bike);
+    frame.setLocalPosition({0, 2, 0}); // rest pose: the additive layer's clips are keyed around it
+    auto& anim = bike.addComponent<AnimationController>();
+    anim.setGraph(engine::parseAnimationGraph(kLayered, "layered.graph.json", "."));
+
+    anim.setFloat("Turn", 0.5f);
+    engine.advanceFrame(0.02f);
+    EXPECT_NEAR(engine::angleBetween(frame.localRotation(), engine::Quat::euler(0, 90, 0)), 0.0f, 0.05f);
+    EXPECT_EQ(frame.localPosition(), engine::Vec3(0.5f, 2, 0));
+    EXPECT_NEAR(engine::angleBetween(wheel.localRotation(), engine::Quat::euler(0, 45, 0)), 0.0f, 0.05f);
+
+    // A state of the layer that leaves Frame alone puts it back at rest (a landing cuts a tail whip).
+    anim.play("Other");
+    engine.advanceFrame(0.02f);
+    EXPECT_NEAR(engine::angleBetween(frame.localRotation(), engine::Quat::identity()), 0.0f, 0.05f);
+}

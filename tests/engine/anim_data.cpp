@@ -8,6 +8,7 @@
 #include "engine/anim/AnimationController.h"
 #include "engine/anim/AnimationLoader.h"
 #include "engine/app/Engine.h"
+#include "engine/scene/AssetStore.h"
 #include "engine/scene/DataError.h"
 
 namespace fs = std::filesystem;
@@ -101,17 +102,40 @@ TEST(AnimationData, FaultInAClipFileNamesTheClipFile) {
         << got;
 }
 
-TEST(AnimationData, ControllerWithAMissingGraphFileFailsAtCreation) {
+TEST(AnimationData, SceneDataReachesTheGraphThroughTheAssetStore) {
     engine::Engine engine;
-    auto& o = engine.createObject("Bike");
-    auto controller = std::make_shared<engine::AnimationController>();
-    controller->graphFile = "data/nothing-here.graph.json";
+    auto graph = engine.assets().load<engine::AnimationGraph>("data/rider.graph.json");
+    ASSERT_TRUE(graph);
+    EXPECT_EQ(engine.assets().load<engine::AnimationGraph>("data/rider.graph.json"), graph); // shared
     try {
-        o.attachComponent(controller);
+        engine.assets().load<engine::AnimationGraph>("data/nothing-here.graph.json");
         FAIL() << "no error";
     } catch (const engine::DataError& e) {
-        EXPECT_NE(std::string(e.what()).find("nothing-here.graph.json: /: the file cannot be read"),
-                  std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("nothing-here.graph.json: /: file not found"), std::string::npos)
             << e.what();
     }
+}
+
+TEST(AnimationData, SceneDataBuildsTheControllerAndTheRigConstraints) {
+    TempDir dir;
+    dir.write("rider.scene.json", R"({"name": "RiderTest", "objects": [
+      {"id": "grip", "name": "GripTarget_L", "position": [0.25, 0.95, 0.3]},
+      {"id": "rider", "name": "Rider", "position": [0, 1.3, 0],
+       "components": [
+         {"type": "AnimationController", "graph": "asset:data/rider.graph.json"},
+         {"type": "RigConstraints", "constraints": [
+           {"kind": "TwoBone", "bone": "Shoulder/Elbow/Hand", "target": "#grip", "matchRotation": false}]}],
+       "children": [{"name": "Hips", "children": [{"name": "Spine"}]},
+                    {"name": "Shoulder", "children": [{"name": "Elbow", "position": [0, -0.3, 0],
+                      "children": [{"name": "Hand", "position": [0, -0.28, 0]}]}]}]}]})");
+    engine::Engine engine;
+    engine.loadSceneFile(dir.path / "rider.scene.json");
+    auto* anim = engine.findComponent<engine::AnimationController>();
+    ASSERT_TRUE(anim);
+    EXPECT_EQ(anim->currentStateName(), "Stance");
+    engine.advanceFrame(0.02f);
+    auto* rider = engine.findObject("Rider");
+    EXPECT_LT(engine::distance(rider->findByPath("Shoulder/Elbow/Hand")->position(),
+                               engine::Vec3(0.25f, 0.95f, 0.3f)),
+              1e-3f);
 }

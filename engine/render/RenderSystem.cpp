@@ -1,0 +1,110 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+
+#include "engine/app/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace engine {
+
+RenderSystem::RenderSystem(Engine& e) : System(e), backend_(std::make_unique<RenderBackend>()) {
+    width = e.config().width;
+    height = e.config().height;
+}
+
+RenderSystem::~RenderSystem() = default;
+
+void RenderSystem::setBackend(std::unique_ptr<RenderBackend> b) {
+    backend_ = b ? std::move(b) : std::make_unique<RenderBackend>();
+    appliedQuality_ = -1;
+}
+
+void RenderSystem::applyQuality() {
+    // The game sets the level on the engine; the change reaches the back end before the next frame.
+    const auto& levels = engine().project().qualityLevels;
+    const int q = engine().qualityLevel();
+    if (q == appliedQuality_ || levels.empty()) return;
+    appliedQuality_ = q;
+    backend_->setQuality(levels[std::size_t(std::clamp(q, 0, int(levels.size()) - 1))]);
+}
+
+void RenderSystem::addOverlayProvider(int order, OverlayProvider p) {
+    overlays_.emplace_back(order, std::move(p));
+    std::stable_sort(overlays_.begin(), overlays_.end(), [](auto& a, auto& b) { return a.first < b.first; });
+}
+
+void RenderSystem::collect(RenderView& view, std::vector<DrawItem>& items) const {
+    const bool overridden = cameraProvider_ && cameraProvider_(view);
+    if (!overridden) {
+        if (const Camera* cam = Camera::main(engine())) {
+            view.cameraPosition = cam->position();
+            view.cameraRotation = cam->rotation();
+            view.fieldOfView = cam->fieldOfView;
+            view.nearClip = cam->nearClip;
+            view.farClip = cam->farClip;
+        } else {
+            // No camera in the scene: look from behind and above the origin.
+            view.cameraPosition = {0, 4, -10};
+            view.cameraRotation = Quat::lookRotation(Vec3{0, 1, 0} - view.cameraPosition);
+        }
+    }
+    if (auto* light = engine().findComponent<Light>()) {
+        view.lightDirection = light->object().forward();
+        view.lightColor = light->color;
+        view.lightIntensity = light->intensity;
+        view.ambient = light->ambient;
+        view.skyTop = light->skyTop;
+        view.skyHorizon = light->skyHorizon;
+        view.fogStart = light->fogStart;
+        view.fogEnd = light->fogEnd;
+    }
+    engine().forEachObject([&](SceneObject& o) {
+        for (auto& c : o.components()) {
+            if (c->isDestroyed() || !c->enabled()) continue;
+            if (auto* mr = dynamic_cast<MeshRenderer*>(c.get())) {
+                auto* mf = o.getComponent<MeshFilter>();
+                if (!mf || !mf->mesh()) continue;
+                DrawItem item;
+                item.mesh = mf->mesh().get();
+                item.model = o.localToWorldMatrix();
+                item.material = mr->sharedMaterial();
+                item.tint = mr->color;
+                item.castShadows = mr->castShadows;
+                items.push_back(std::move(item));
+            } else if (auto* sr = dynamic_cast<SkinnedMeshRenderer*>(c.get())) {
+                if (!sr->mesh()) continue;
+                DrawItem item;
+                item.mesh = sr->mesh();
+                item.material = sr->material.get();
+                item.tint = sr->color;
+                item.castShadows = sr->castShadows;
+                item.model = o.localToWorldMatrix();
+                for (auto& b : sr->bones)
+                    item.bones.push_back(b ? b->localToWorldMatrix() : item.model);
+                if (item.bones.empty()) item.bones.push_back(item.model);
+                items.push_back(std::move(item));
+            }
+        }
+    });
+}
+
+void RenderSystem::render() {
+    if (!backend_->drawsAnything()) return;
+    applyQuality();
+    RenderView view;
+    std::vector<DrawItem> items;
+    collect(view, items);
+    Overlay overlay;
+    for (auto& [order, p] : overlays_)
+        p(overlay, width, height);
+    static const std::vector<DebugLine> kNone;
+    backend_->drawFrame(width, height, view, items, debugDraw ? Log::debugLines() : kNone, overlay);
+    ++framesDrawn_;
+    if (captureFrames) backend_->readPixels(captured_, capturedW_, capturedH_);
+    backend_->present();
+}
+
+} // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+// Collects what the scene shows each frame (mesh renderers, the light, the main camera, debug
+// lines, the 2D overlay of canvases and UI documents) and hands it to the back end.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/System.h"
+#include "engine/render/RenderBackend.h"
+
+namespace engine {
+
+class RenderSystem : public System {
+  public:
+    explicit RenderSystem(Engine& e);
+    ~RenderSystem() override;
+    int order() const override { return 1000; } // after cameras and UI layout
+    void render() override;
+
+    /// Replaces the back end (the default draws nothing).
+    void setBackend(std::unique_ptr<RenderBackend> b);
+    RenderBackend& backend() { return *backend_; }
+
+    /// Draws debug lines and rays (--debug-draw).
+    bool debugDraw = false;
+    /// Keeps a copy of every drawn frame's pixels (for --screenshot).
+    bool captureFrames = false;
+    /// The last captured frame (RGBA8, rows top to bottom).
+    const std::vector<uint8_t>& capturedPixels() const { return captured_; }
+    int capturedWidth() const { return capturedW_; }
+    int capturedHeight() const { return capturedH_; }
+
+    /// Contributors to the 2D overlay, called in order every drawn frame (canvas, then documents).
+    using OverlayProvider = std::function<void(Overlay&, int width, int height)>;
+    void addOverlayProvider(int order, OverlayProvider p);
+    /// Overrides the camera part of the view (tools); returns false to fall back to the main camera.
+    using CameraProvider = std::function<bool(RenderView&)>;
+    void setCameraProvider(CameraProvider p) { cameraProvider_ = std::move(p); }
+
+    /// Screen size used for drawing (pixels).
+    int width = 1280;
+    int height = 720;
+    /// Frames drawn so far.
+    int64_t framesDrawn() const { return framesDrawn_; }
+
+    /// Builds this frame's draw list (also used by tests and benchmarks).
+    void collect(RenderView& view, std::vector<DrawItem>& items) const;
+
+  private:
+    void applyQuality();
+
+    std::unique_ptr<RenderBackend> backend_;
+    int appliedQuality_ = -1;
+    std::vector<std::pair<int, OverlayProvider>> overlays_;
+    CameraProvider cameraProvider_;
+    std::vector<uint8_t> captured_;
+    int capturedW_ = 0, capturedH_ = 0;
+    int64_t framesDrawn_ = 0;
+};
+
+} // namespace engine
