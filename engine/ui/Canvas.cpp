@@ -1,9 +1,11 @@
 #include "engine/ui/Canvas.h"
 
+#include "engine/app/Engine.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Schema.h"
 #include "engine/ui/CanvasControl.h"
+#include "engine/ui/UISystem.h"
 
 namespace engine {
 
@@ -11,6 +13,10 @@ ENGINE_REGISTER_COMPONENT(Canvas);
 
 void Canvas::describe(Schema& s) {
     s.field("sortOrder", sortOrder);
+}
+
+void Canvas::onCreate() {
+    engine().system<UISystem>(); // places canvas rectangles every frame
 }
 
 void Canvas::onDeactivate() {

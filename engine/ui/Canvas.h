@@ -10,6 +10,7 @@ class Canvas : public Component {
     ENGINE_COMPONENT(Canvas)
   public:
     void describe(Schema& s) override;
+    void onCreate() override;
     void onDeactivate() override;
 
     /// Draw order among canvases: higher draws on top and is hit first.

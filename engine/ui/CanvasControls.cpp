@@ -1,5 +1,6 @@
 // The canvas components: images, the on-screen stick and buttons, and data-bound canvas buttons.
 #include "engine/app/Engine.h"
+#include "engine/app/RunHooks.h"
 #include "engine/log/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Schema.h"
@@ -105,7 +106,10 @@ void CanvasButton::pointerDown(Vec2, int pointer) {
 void CanvasButton::pointerUp(Vec2 p, int pointer) {
     if (pointer != pointer_) return;
     pointer_ = -1;
-    if (const UIRect* r = uiRect(); r && r->rect().contains(p)) click();
+    if (const UIRect* r = uiRect(); r && r->rect().contains(p)) {
+        RunHooks::noteClick(object().name());
+        click();
+    }
 }
 
 void CanvasButton::click() {

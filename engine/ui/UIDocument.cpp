@@ -9,6 +9,7 @@
 #include "engine/scene/Schema.h"
 #include "engine/ui/DocumentReader.h"
 #include "engine/ui/FlexLayout.h"
+#include "engine/ui/UISystem.h"
 
 namespace engine {
 
@@ -24,6 +25,7 @@ void UIDocument::describe(Schema& s) {
 }
 
 void UIDocument::onCreate() {
+    engine().system<UISystem>(); // lays documents out every frame
     if (!source_.empty()) load(engine().config().assetsDir / source_);
 }
 

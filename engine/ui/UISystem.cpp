@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/Engine.h"
+#include "engine/app/RunHooks.h"
+#include "engine/input/InputSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasButton.h"
@@ -72,6 +74,16 @@ std::string documentStem(const UIDocument& d) {
     return f;
 }
 
+/// Tells the input recorder about a pointer click, by the nearest name on the way up, so that a
+/// replay's scripted click reaches the same handlers.
+void noteNamedClick(const Element& target) {
+    for (const Element* e = &target; e; e = e->parent())
+        if (!e->name().empty()) {
+            RunHooks::noteClick(e->name());
+            return;
+        }
+}
+
 Vec2 toCanvasFrame(Vec2 p, const Screen& s) {
     return {p.x, static_cast<float>(s.height()) - p.y};
 }
@@ -80,6 +92,8 @@ Vec2 toCanvasFrame(Vec2 p, const Screen& s) {
 
 UISystem::UISystem(Engine& e) : System(e) {
     screen_.setSize(e.config().width, e.config().height);
+    if (const auto& a = e.config().safeArea) screen_.setSafeArea({a->x, a->y, a->width, a->height});
+    sink_ = [&e](const std::string& path, float value) { e.system<InputSystem>().setControl(path, value); };
 }
 
 UISystem::~UISystem() = default;
@@ -186,7 +200,7 @@ void UISystem::pointerUp(Vec2 p, int pointer) {
     // A click is a press and a release on the same element (or inside it).
     for (Element* e = doc->hitTest(p); e; e = e->parent())
         if (e == target.get()) {
-            click(*target, p);
+            if (click(*target, p)) noteNamedClick(*target);
             return;
         }
 }
@@ -210,6 +224,14 @@ bool UISystem::click(Element& target, Vec2 position) {
 }
 
 bool UISystem::clickByName(const std::string& name) {
+    const ClickResult r = tryClickByName(name);
+    if (r == ClickResult::NotFound)
+        throw std::runtime_error("click: no displayed, visible element named '" + name +
+                                 "' in the UI documents of scene '" + engine().activeSceneName() + "'");
+    return r == ClickResult::Clicked;
+}
+
+UISystem::ClickResult UISystem::tryClickByName(const std::string& name) {
     std::function<Element*(Element&)> find = [&](Element& e) -> Element* {
         if (e.computed().display == Display::None) return nullptr;
         if (e.name() == name && e.computed().visibility == Visibility::Visible) return &e;
@@ -220,16 +242,16 @@ bool UISystem::clickByName(const std::string& name) {
     for (auto* d : engine().findComponents<UIDocument>()) {
         if (!d->isActiveAndEnabled()) continue;
         d->updateStyles();
-        if (Element* e = find(*d->root())) return click(*e, e->layoutRect().center());
+        if (Element* e = find(*d->root()))
+            return click(*e, e->layoutRect().center()) ? ClickResult::Clicked : ClickResult::Disabled;
     }
     for (auto* c : canvases())
         for (auto* ctl : controlsOf(*c))
             if (auto* b = dynamic_cast<CanvasButton*>(ctl); b && b->object().name() == name) {
                 b->click();
-                return true;
+                return ClickResult::Clicked;
             }
-    throw std::runtime_error("click: no displayed, visible element named '" + name +
-                             "' in the UI documents of scene '" + engine().activeSceneName() + "'");
+    return ClickResult::NotFound;
 }
 
 // Report and drawing ---------------------------------------------------------------------------

@@ -54,9 +54,13 @@ class UISystem : public System {
     void pointerMove(Vec2 p, int pointer = 0);
     void pointerUp(Vec2 p, int pointer = 0);
 
+    /// Outcome of a scripted click.
+    enum class ClickResult { Clicked, Disabled, NotFound };
     /// Clicks the first displayed, visible element of that name in the live documents (scene
     /// order, then document order); a canvas button on an object of that name is the fallback.
-    /// Throws std::runtime_error when there is none. Returns false when it was disabled.
+    ClickResult tryClickByName(const std::string& name);
+    /// tryClickByName, but throws std::runtime_error naming the element when there is none.
+    /// Returns false when the element was disabled (the click did nothing).
     bool clickByName(const std::string& name);
     /// Delivers a click to `target` (its callbacks, then each ancestor's while bubbling). Does
     /// nothing and returns false when the target is disabled (itself or an ancestor).
@@ -67,7 +71,7 @@ class UISystem : public System {
     /// Live canvases, bottom to top.
     std::vector<Canvas*> canvases() const;
 
-    /// Where on-screen controls send their values (default: the input system).
+    /// Where on-screen controls send their values (default: InputSystem::setControl).
     void setControlSink(std::function<void(const std::string& path, float value)> sink) {
         sink_ = std::move(sink);
     }

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/app/Engine.h"
+#include "engine/input/ActionSet.h"
+#include "engine/input/InputSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasButton.h"
@@ -217,6 +219,43 @@ TEST_F(CanvasFixture, CanvasButtonCallsItsBoundOperation) {
     EXPECT_EQ(counter.presses, 1);
     EXPECT_TRUE(ui.clickByName("MuteButton")); // the runner's click reaches canvas buttons too
     EXPECT_EQ(counter.presses, 2);
+}
+
+TEST(CanvasInput, StickDrivesA2DActionAndAButtonAButtonAction) {
+    Engine engine; // the default route: on-screen controls into the input system
+    auto& ui = engine.system<UISystem>();
+    auto& input = engine.system<InputSystem>();
+    auto set = ActionSet::fromJson(nlohmann::json::parse(R"({ "actions": [
+        { "name": "Move", "kind": "vector2", "bindings": [ "<OnScreen>/Stick" ] },
+        { "name": "Jump", "kind": "button", "bindings": [ "<OnScreen>/JumpButton" ] } ] })"),
+                                   "touch.actions.json");
+    input.addActionSet(set);
+    set->enableAll();
+    auto& layer = engine.createObject("TouchControls");
+    layer.addComponent<Canvas>();
+    auto& s = engine.createObject("MoveStick", &layer);
+    CanvasFixture::place(s, {0, 0}, {200, 200}, {240, 240});
+    s.addComponent<OnScreenStick>().movementRange = 100;
+    auto& j = engine.createObject("JumpButton", &layer);
+    CanvasFixture::place(j, {1, 0}, {-100, 100}, {100, 100});
+    j.addComponent<OnScreenButton>().controlPath = "<OnScreen>/JumpButton";
+    engine.advanceFrame(1.0f / 60); // lays the canvas out
+
+    ui.pointerDown(CanvasFixture::screen({200, 200}), 1);
+    ui.pointerMove(CanvasFixture::screen({140, 280}), 1);
+    ui.pointerDown(CanvasFixture::screen({1180, 100}), 2);
+    input.update();
+    EXPECT_FLOAT_EQ(set->find("Move")->readVec2().x, -0.6f);
+    EXPECT_FLOAT_EQ(set->find("Move")->readVec2().y, 0.8f);
+    EXPECT_TRUE(set->find("Jump")->isPressed());
+    EXPECT_TRUE(set->find("Jump")->wasPressedThisFrame());
+
+    ui.pointerUp(CanvasFixture::screen({140, 280}), 1);
+    ui.pointerUp(CanvasFixture::screen({1180, 100}), 2);
+    input.update();
+    EXPECT_TRUE(set->find("Move")->readVec2() == Vec2::zero());
+    EXPECT_FALSE(set->find("Jump")->isPressed());
+    EXPECT_TRUE(set->find("Jump")->wasReleasedThisFrame());
 }
 
 } // namespace

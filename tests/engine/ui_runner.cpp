@@ -1,0 +1,79 @@
+// The runner's side of the UI: scripted clicks by element name and the report's "ui" block.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kAssets = fs::path(PARKRIDER_TEST_FIXTURES) / "ui" / "runner";
+
+struct RunResult {
+    int exitCode = -1;
+    std::string stderrText;
+    nlohmann::json report;
+};
+
+RunResult runWithClicks(const std::string& tag, const nlohmann::json& events) {
+    const fs::path dir = fs::temp_directory_path() / ("parkrider_ui_runner_" + tag);
+    fs::create_directories(dir);
+    const fs::path script = dir / "script.json", report = dir / "report.json", err = dir / "stderr.txt";
+    std::ofstream(script) << nlohmann::json{{"events", events}}.dump();
+    fs::remove(report);
+    const std::string cmd = std::string("'") + PARKRIDER_BINARY +
+                            "' --headless --quiet --seconds 0.5 --assets '" + kAssets.string() +
+                            "' --prefs '" + (dir / "prefs.json").string() + "' --script '" + script.string() +
+                            "' --report '" + report.string() + "' 2> '" + err.string() + "'";
+    RunResult r;
+    const int status = std::system(cmd.c_str());
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream e(err);
+    r.stderrText.assign(std::istreambuf_iterator<char>(e), {});
+    if (std::ifstream in(report); in) r.report = nlohmann::json::parse(in, nullptr, false);
+    return r;
+}
+
+TEST(UIRunner, ReportListsNamedElementsWithTheirState) {
+    const auto r = runWithClicks(
+        "report", nlohmann::json::array({{{"t", 0.1}, {"click", "Go"}}, {{"t", 0.2}, {"click", "Resume"}}}));
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    ASSERT_TRUE(r.report.contains("ui")) << r.report.dump(2);
+    const auto& ui = r.report["ui"];
+    auto entry = [&](const std::string& name) {
+        for (auto& e : ui)
+            if (e["name"] == name) return e;
+        return nlohmann::json();
+    };
+    EXPECT_EQ(ui.size(), 8u) << ui.dump(2); // every named element, unnamed ones left out
+    EXPECT_EQ(entry("Speed"), (nlohmann::json{{"document", "Menu"},
+                                              {"name", "Speed"},
+                                              {"kind", "label"},
+                                              {"text", "0.0 km/h"},
+                                              {"display", "flex"},
+                                              {"visible", true},
+                                              {"shown", true},
+                                              {"enabled", true}}));
+    EXPECT_EQ(entry("Trick")["visible"], false);
+    EXPECT_EQ(entry("Pause")["display"], "none");
+    EXPECT_EQ(entry("Resume")["kind"], "button");
+    EXPECT_EQ(entry("Resume")["enabled"], false);
+    EXPECT_EQ(entry("Resume")["shown"], true);
+    EXPECT_EQ(entry("Quit")["shown"], false); // inside a panel with display none
+    EXPECT_EQ(entry("Volume")["kind"], "slider");
+    EXPECT_EQ(entry("Volume")["text"], "0.5");
+}
+
+TEST(UIRunner, ClickOnAMissingElementStopsTheRunWithAClearError) {
+    const auto r = runWithClicks("missing", nlohmann::json::array({{{"t", 0.1}, {"click", "Quit"}}}));
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.stderrText.find("Quit"), std::string::npos) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("no UI element"), std::string::npos) << r.stderrText;
+}
+
+} // namespace
