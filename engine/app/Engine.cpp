@@ -35,6 +35,7 @@ int64_t currentFrameNumber() {
 }
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)) {
+    g_frameNumber = time_.frameCount_; // routines started before the first frame wait from frame 0
     const auto projectFile = config_.assetsDir / "project.json";
     if (std::filesystem::exists(projectFile)) project_ = ProjectSettings::load(projectFile);
     time_.fixedDeltaTime_ = project_.physicsStep;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -53,6 +55,23 @@ void writeFileAtomic(const std::filesystem::path& file, const std::string& conte
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
+    }
+}
+
+void removeStaleTempFiles(const std::filesystem::path& file) {
+    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
+    const std::string prefix = file.filename().string() + ".tmp-";
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(dir, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string pidText = name.substr(prefix.size());
+        if (pidText.empty() || pidText.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(pidText));
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue; // the writer still runs
+        std::error_code rm;
+        std::filesystem::remove(it->path(), rm);
     }
 }
 

@@ -10,6 +10,10 @@ namespace engine {
 /// Throws std::system_error on failure (the old file is then untouched).
 void writeFileAtomic(const std::filesystem::path& file, const std::string& contents);
 
+/// Removes temporary files that writeFileAtomic left next to `file` when its process was killed
+/// mid-write (their writer is no longer running).
+void removeStaleTempFiles(const std::filesystem::path& file);
+
 /// The folder where the game keeps the user's data: $XDG_DATA_HOME/parkrider, or
 /// ~/.local/share/parkrider.
 std::filesystem::path userDataDir();

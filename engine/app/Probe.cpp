@@ -51,6 +51,8 @@ void Probe::describe(Schema& s) {
     s.field("resumeAtFrame", resumeAtFrame);
     s.field("keepAlive", keepAlive);
     s.field("target", target);
+    s.field("actions", actions);
+    s.field("watchAction", watchAction);
 }
 
 void Probe::onCreate() {
@@ -65,6 +67,10 @@ void Probe::onActivate() {
 void Probe::onStart() {
     started = true;
     Log::line(label + " onStart" + (target ? " target " + target->name() : ""));
+    if (actions && !watchAction.empty()) {
+        watched_ = actions->find(watchAction);
+        if (watched_) watched_->enable();
+    }
     if (routineFrames > 0 || routineSeconds > 0.0f)
         startRoutine(probeRoutine(this, label, routineFrames, routineSeconds, nextScene));
 }
@@ -72,6 +78,10 @@ void Probe::onStart() {
 void Probe::onFrame() {
     ++frames;
     const auto frame = engine().time().frameCount();
+    if (watched_ && watched_->wasPressedThisFrame())
+        Log::line(label + " " + watchAction + " pressed at frame " + std::to_string(frame));
+    if (watched_ && watched_->wasReleasedThisFrame())
+        Log::line(label + " " + watchAction + " released at frame " + std::to_string(frame));
     if (frame == pauseAtFrame) {
         engine().time().setTimeScale(0.0f);
         Log::line(label + " paused at frame " + std::to_string(frame));

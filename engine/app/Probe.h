@@ -4,6 +4,7 @@
 // lists every probe under "probes".
 #include <string>
 
+#include "engine/input/ActionSet.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Schema.h"
 
@@ -20,11 +21,17 @@ class Probe : public Component {
     int resumeAtFrame = -1;      ///< Frame number whose onFrame sets the time scale back to 1.
     bool keepAlive = false;      ///< Kept alive across scene loads from onCreate on.
     Ref<SceneObject> target;     ///< Logged at start, proving references resolve.
+    AssetRef<ActionSet> actions; ///< Action set of the watched action.
+    std::string watchAction;     ///< Enabled at start; its press and release edges are logged.
 
     int frames = 0;       ///< onFrame calls so far.
     int physicsSteps = 0; ///< onPhysicsStep calls so far.
     bool started = false; ///< onStart ran.
 
+  private:
+    InputAction* watched_ = nullptr;
+
+  public:
     void describe(Schema& s) override;
     void onCreate() override;
     void onActivate() override;

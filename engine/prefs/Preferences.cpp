@@ -44,6 +44,7 @@ void Preferences::setAside(const std::string& why) {
 
 void Preferences::load() {
     values_.clear();
+    removeStaleTempFiles(file_);
     std::error_code ec;
     if (!std::filesystem::exists(file_, ec)) return; // first start
     std::ifstream in(file_, std::ios::binary);

@@ -33,6 +33,9 @@ bool Component::isActiveAndEnabled() const {
 
 void Component::startRoutine(Routine routine) {
     if (routine.done()) return; // finished synchronously, nothing to keep
+    // The wait was stamped with the process-wide frame counter; with several engines (tests) that
+    // may be another engine's, so stamp it with this one's.
+    if (object_) routine.wait().frame = object_->engine().time().frameCount();
     routines_.push_back(std::move(routine));
 }
 
