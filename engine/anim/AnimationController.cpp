@@ -244,8 +244,10 @@ void AnimationController::advanceLayer(int layer, float dt) {
     }
     // Every state in the stack plays this frame, a fading one included, so its events still fire.
     const AnimationLayer& def = graph_->layers[static_cast<std::size_t>(layer)];
-    for (PlayingState& p : rt.playing)
-        advanceState(def.states[static_cast<std::size_t>(p.state)], p, dt);
+    for (std::size_t i = 0; i < rt.playing.size(); ++i) {
+        PlayingState& p = rt.playing[i];
+        advanceState(def.states[static_cast<std::size_t>(p.state)], p, dt, i + 1 < rt.playing.size());
+    }
     if (fadeDone) {
         rt.playing.erase(rt.playing.begin(), rt.playing.end() - 1);
         rt.playing.back().weight = 1.0f;
@@ -275,17 +277,16 @@ void AnimationController::blendWeights(const AnimationState& s, std::vector<floa
     }
 }
 
-float AnimationController::stateLength(const AnimationState& s) const {
+float AnimationController::stateLength(const AnimationState& s) {
     if (s.clip) return s.clip->length;
-    std::vector<float> w;
-    blendWeights(s, w);
+    blendWeights(s, childWeights_);
     float len = 0.0f;
-    for (std::size_t i = 0; i < w.size(); ++i)
-        len += w[i] * s.blendChildren[i].clip->length;
+    for (std::size_t i = 0; i < childWeights_.size(); ++i)
+        len += childWeights_[i] * s.blendChildren[i].clip->length;
     return len;
 }
 
-void AnimationController::advanceState(const AnimationState& s, PlayingState& p, float dt) {
+void AnimationController::advanceState(const AnimationState& s, PlayingState& p, float dt, bool fadingOut) {
     if (s.isEmpty()) return;
     float rate = s.speed;
     if (s.speedParameter >= 0) rate *= values_[static_cast<std::size_t>(s.speedParameter)].f;
@@ -293,7 +294,9 @@ void AnimationController::advanceState(const AnimationState& s, PlayingState& p,
     if (!(length > 0.0f)) return;
     const float p0 = p.phase;
     const float p1 = p0 + dt * rate / length;
-    if (p1 > p0) {
+    // A looping state that is fading out finishes its pass but starts no new one: a trick that
+    // ends itself (EndTrick) must not begin again, sound and all, while it blends away.
+    if (p1 > p0 && !p.passEnded) {
         // A blend tree's events come from its heaviest child only, so children that share an
         // event do not fire it twice.
         const AnimationClip* eventClip = s.clip.get();
@@ -303,7 +306,8 @@ void AnimationController::advanceState(const AnimationState& s, PlayingState& p,
                 std::max_element(childWeights_.begin(), childWeights_.end()) - childWeights_.begin();
             eventClip = s.blendChildren[static_cast<std::size_t>(heaviest)].clip.get();
         }
-        collectEvents(*eventClip, p0, p1, s.loop);
+        collectEvents(*eventClip, p0, p1, s.loop && !fadingOut);
+        if (fadingOut && s.loop && p1 >= 1.0f) p.passEnded = true;
     }
     if (s.loop)
         p.phase = p1 - std::floor(p1);

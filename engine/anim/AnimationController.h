@@ -74,7 +74,8 @@ class AnimationController : public Component {
         int state = 0;
         float phase = 0.0f; // clip lengths; wrapped into 0..1 when looping, held below 2 otherwise
         float weight = 1.0f;
-        float fadeFrom = 1.0f; // weight when the current cross-fade began
+        float fadeFrom = 1.0f;  // weight when the current cross-fade began
+        bool passEnded = false; // fading out and past the end of its pass: no more events
     };
     struct LayerRuntime {
         std::vector<PlayingState> playing; // oldest first; the last is the current state
@@ -98,10 +99,10 @@ class AnimationController : public Component {
     void checkTransitions(int layer);
     void startTransition(int layer, int state, float duration);
     void advanceLayer(int layer, float dt);
-    void advanceState(const AnimationState& s, PlayingState& p, float dt);
+    void advanceState(const AnimationState& s, PlayingState& p, float dt, bool fadingOut);
     void collectEvents(const AnimationClip& clip, float p0, float p1, bool loop);
     void blendWeights(const AnimationState& s, std::vector<float>& out) const;
-    float stateLength(const AnimationState& s) const;
+    float stateLength(const AnimationState& s);
     void computeLayerChannels();
     void writePose();
     void fireEvents();

@@ -12,6 +12,7 @@ ENGINE_REGISTER_COMPONENT(VirtualCamera);
 void VirtualCamera::describe(Schema& s) {
     s.field("priority", priority);
     s.field("follow", follow);
+    s.field("lookAt", lookAt);
     s.field("fieldOfView", fieldOfView);
 }
 
@@ -26,8 +27,13 @@ OrbitalFollow* VirtualCamera::orbitalFollow() const {
 CameraPose VirtualCamera::update(float dt) {
     OrbitalFollow* orbit = orbitalFollow();
     SceneObject* target = follow.get();
-    if (!orbit || !target) return {object().position(), object().rotation()};
-    const CameraPose pose = orbit->solve(*target, dt);
+    CameraPose pose{object().position(), object().rotation()};
+    if (orbit && target) pose = orbit->solve(*target, dt);
+    if (SceneObject* aim = lookAt.get()) {
+        const Vec3 toAim = aim->position() - pose.position;
+        // Keep the orbit's view when the aim point is where the camera stands.
+        if (toAim.sqrMagnitude() > 1e-8f) pose.rotation = Quat::lookRotation(toAim, Vec3::up());
+    }
     object().setPositionAndRotation(pose.position, pose.rotation);
     return pose;
 }

@@ -8,7 +8,7 @@ namespace engine {
 /// A camera placement that drives the main camera while it is the live one: the enabled virtual
 /// camera on an active object with the highest priority (the first in scene order on a tie). With
 /// an OrbitalFollow on its object and a follow target it orbits the target; otherwise the main
-/// camera takes this object's own pose.
+/// camera takes this object's own pose. A look-at target turns the view toward that object.
 class VirtualCamera : public Component {
     ENGINE_COMPONENT(VirtualCamera)
   public:
@@ -19,6 +19,9 @@ class VirtualCamera : public Component {
     int32_t priority = 10;
     /// The object the orbit follows (position and heading); empty: no orbit.
     Ref<SceneObject> follow;
+    /// The object the view aims at; empty: the view looks along the orbit at the tracked point,
+    /// so a sideways target offset moves the picture without turning it.
+    Ref<SceneObject> lookAt;
     /// Vertical field of view given to the main camera, deg.
     float fieldOfView = 60.0f;
 

@@ -122,6 +122,31 @@ TEST_F(BikeRig, LoopingTricksFireTheirEventsInOrderOnEveryPass) {
     }
 }
 
+TEST_F(BikeRig, ATrickThatEndsItselfDoesNotStartAgainWhileFadingOut) {
+    // As the bike does with no second trick pending: EndTrick sets "State" 3.
+    log.registerOperation("EndTrick", [this](const std::string& arg) {
+        log.calls.push_back("EndTrick(" + arg + ")");
+        anim->setInteger("State", 3);
+    });
+    const struct {
+        int code;
+        std::vector<std::string> pass;
+    } tricks[] = {
+        {4, {"StartTrick", "PlayTailWhip", "AddTrick(TAIL WHIP)", "EndTrick(TAIL WHIP)", "SwitchToAir"}},
+        {6, {"StartTrick", "PlayBarSpin", "AddTrick(BAR SPIN)", "EndTrick(BAR SPIN)", "SwitchToAir"}},
+        {7, {"StartTrick", "AddTrick(NO HANDER)", "EndTrick(NO HANDER)", "SwitchToAir"}},
+    };
+    for (const auto& t : tricks) {
+        anim->setInteger("State", 3);
+        run(0.2f);
+        log.calls.clear();
+        anim->setInteger("State", t.code);
+        run(1.5f);
+        EXPECT_EQ(log.calls, t.pass) << t.code;
+        EXPECT_EQ(anim->currentStateName(), "AirNeutral");
+    }
+}
+
 TEST_F(BikeRig, TableTopScoresOnceWhileHeldAndAirNeutralSwitchesToAir) {
     anim->setInteger("State", 3);
     run(0.1f);

@@ -109,6 +109,19 @@ TEST(CameraOrbit, TargetOffsetShiftsSidewaysInTheTargetsFrame) {
     EXPECT_NEAR(angleBetween(rig.main->rotation(), centred.rotation), 0.0f, 0.01f) << "same view direction";
 }
 
+TEST(CameraOrbit, LookAtTargetTurnsTheShiftedViewBackToIt) {
+    Engine e;
+    Rig rig(e);
+    rig.orbit->radius = 4;
+    rig.orbit->verticalAxis = 0;
+    rig.orbit->targetOffset.x = 2;
+    rig.vcam->lookAt = rig.target->ref();
+    rig.target->setPosition({0, 1, 0});
+    rig.frame();
+    expectNear(rig.main->position(), {2, 1, -4}, kEps, "the orbit still sits behind the offset point");
+    expectNear(rig.main->forward(), Vec3{-2, 0, 4}.normalized(), kEps, "aimed at the target itself");
+}
+
 TEST(CameraOrbit, DampingConvergesOnTheExactPose) {
     Engine e;
     Rig rig(e);
