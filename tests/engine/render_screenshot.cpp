@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 struct Picture {
@@ -39,8 +41,9 @@ std::string runner(bool window, const std::filesystem::path& shot, int quality) 
                        " --quiet --width 1280 --height 720 --quality " + std::to_string(quality) +
                        " --screenshot " + shot.string();
     if (window)
-        return "xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(PARKRIDER_BINARY) + " --seconds 0.5" +
-               args;
+        // xvfb-run -a races when several start at once (ctest -j): give each its own display number.
+        return "xvfb-run -a -n " + std::to_string(200 + (getpid() % 400) * 4 + quality) +
+               " -s '-screen 0 1280x720x24' " + std::string(PARKRIDER_BINARY) + " --seconds 0.5" + args;
     return std::string(PARKRIDER_BINARY) + " --headless --seconds 0.2" + args;
 }
 
