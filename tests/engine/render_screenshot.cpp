@@ -53,7 +53,8 @@ TEST_P(RenderScreenshot, ShowsBoxAndCaption) {
     const auto [window, quality] = GetParam();
     if (window && !haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     const auto shot = std::filesystem::temp_directory_path() /
-                      ("parkrider-shot-" + std::to_string(window) + "-" + std::to_string(quality) + ".png");
+                      ("parkrider-shot-" + std::to_string(getpid()) + "-" + std::to_string(window) + "-" +
+                       std::to_string(quality) + ".png");
     std::filesystem::remove(shot);
     ASSERT_EQ(std::system(runner(window, shot, quality).c_str()), 0);
     const Picture p = load(shot);
