@@ -32,9 +32,6 @@ Collider::~Collider() = default;
 void Collider::describe(Schema& s) {
     s.field("center", center_);
     s.field("isTrigger", isTrigger_);
-    bool on = enabled();
-    s.field("enabled", on);
-    if (on != enabled()) setEnabled(on);
     s.field("material", material_);
 }
 

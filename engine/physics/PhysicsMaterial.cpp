@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/scene/AssetStore.h"
 #include "engine/scene/DataError.h"
 #include "engine/scene/Schema.h"
 
@@ -65,5 +66,13 @@ std::shared_ptr<PhysicsMaterial> PhysicsMaterial::load(const std::filesystem::pa
     m->bounceCombine = readCombine(j, "bounceCombine", file);
     return m;
 }
+
+namespace {
+std::shared_ptr<PhysicsMaterial> loadMaterialAsset(const std::filesystem::path& file, AssetStore&) {
+    return PhysicsMaterial::load(file);
+}
+} // namespace
+
+ENGINE_REGISTER_ASSET_LOADER(PhysicsMaterial, loadMaterialAsset);
 
 } // namespace engine

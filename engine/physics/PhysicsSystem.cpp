@@ -28,7 +28,15 @@ std::vector<std::shared_ptr<Component>> receivers(SceneObject& o) {
 } // namespace
 
 PhysicsSystem::PhysicsSystem(Engine& e) : System(e) {
-    layerNames_[0] = "Default";
+    // Project settings are the starting point; code may switch layer pairs later (they stay
+    // switched across scene loads, since this system lives as long as the engine).
+    const ProjectSettings& project = e.project();
+    world_.setGravity(project.gravity);
+    for (int i = 0; i < kLayerCount; ++i) {
+        layerNames_[static_cast<std::size_t>(i)] = project.layerNames[static_cast<std::size_t>(i)];
+        for (int j = i; j < kLayerCount; ++j)
+            world_.setLayersCollide(i, j, project.layersCollide(i, j));
+    }
 }
 
 PhysicsSystem::~PhysicsSystem() = default;

@@ -7,6 +7,8 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/scene/AssetStore.h"
+#include "engine/ui/UISystem.h"
 
 namespace engine {
 
@@ -91,6 +93,58 @@ void RenderSystem::collect(RenderView& view, std::vector<DrawItem>& items) const
     });
 }
 
+void RenderSystem::addUi(const UISystem& ui, Overlay& overlay) {
+    for (const UIDrawItem& it : ui.drawList().items) {
+        switch (it.kind) {
+        case UIDrawItem::Kind::Fill: {
+            OverlayQuad q;
+            q.x = it.rect.x;
+            q.y = it.rect.y;
+            q.w = it.rect.width;
+            q.h = it.rect.height;
+            q.color = it.color;
+            overlay.quad(q);
+            break;
+        }
+        case UIDrawItem::Kind::Image: {
+            std::shared_ptr<Texture> tex;
+            try {
+                tex = engine().assets().load<Texture>(it.texture);
+            } catch (const std::exception& e) {
+                // A missing picture must not stop the game; say so once per path.
+                if (missingTextures_.insert(it.texture).second) Log::warning(e.what());
+                continue;
+            }
+            const ImagePlacement place =
+                fitImage(it.rect, Vec2{float(tex->width), float(tex->height)}, it.fit);
+            OverlayQuad q;
+            q.x = place.dest.x;
+            q.y = place.dest.y;
+            q.w = place.dest.width;
+            q.h = place.dest.height;
+            q.u0 = place.uv.x;
+            q.v0 = place.uv.y;
+            q.u1 = place.uv.x + place.uv.width;
+            q.v1 = place.uv.y + place.uv.height;
+            q.color = it.color;
+            q.texture = tex.get();
+            overlay.quad(q);
+            break;
+        }
+        case UIDrawItem::Kind::Text: {
+            OverlayText t;
+            t.x = it.rect.x;
+            t.y = it.rect.y;
+            t.text = it.text;
+            t.fontSize = it.fontSize;
+            t.color = it.color;
+            overlay.text(t);
+            break;
+        }
+        }
+    }
+}
+
 void RenderSystem::render() {
     if (!backend_->drawsAnything()) return;
     applyQuality();
@@ -98,6 +152,7 @@ void RenderSystem::render() {
     std::vector<DrawItem> items;
     collect(view, items);
     Overlay overlay;
+    addUi(engine().system<UISystem>(), overlay);
     for (auto& [order, p] : overlays_)
         p(overlay, width, height);
     static const std::vector<DebugLine> kNone;

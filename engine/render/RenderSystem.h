@@ -3,6 +3,7 @@
 // lines, the 2D overlay of canvases and UI documents) and hands it to the back end.
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "engine/render/RenderBackend.h"
 
 namespace engine {
+
+class UISystem;
 
 class RenderSystem : public System {
   public:
@@ -49,9 +52,11 @@ class RenderSystem : public System {
 
   private:
     void applyQuality();
+    void addUi(const UISystem& ui, Overlay& overlay);
 
     std::unique_ptr<RenderBackend> backend_;
     int appliedQuality_ = -1;
+    std::set<std::string> missingTextures_;
     std::vector<std::pair<int, OverlayProvider>> overlays_;
     CameraProvider cameraProvider_;
     std::vector<uint8_t> captured_;

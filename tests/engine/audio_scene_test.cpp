@@ -13,6 +13,7 @@
 #include "engine/app/RunHooks.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/NullAudioBackend.h"
 #include "engine/render/Camera.h"
 #include "engine/render/VirtualCamera.h"
 #include "engine/scene/DataError.h"
@@ -91,6 +92,35 @@ TEST_F(SceneData, SourcesAndCamerasLoadTheirSettings) {
     EXPECT_EQ(report["sounds"],
               (nlohmann::json::array(
                   {{{"frame", 1}, {"event", "play"}, {"source", "BackgroundMusic"}, {"clip", "music"}}})));
+}
+
+TEST_F(SceneData, KeptMusicPlaysOnAndThePauseOutlivesTheSceneLoad) {
+    Engine engine(config());
+    const nlohmann::json source = {
+        {"type", "AudioSource"}, {"clip", "asset:audio/music.wav"}, {"loop", true}, {"playOnStart", true}};
+    engine.loadSceneFile(scene("Home", {{{"name", "Music"}, {"components", {source}}},
+                                        {{"name", "Ambience"}, {"components", {source}}}}));
+    engine.advanceFrame(1.0f / 60.0f);
+    auto* music = engine.findObject("Music")->getComponent<AudioSource>();
+    engine.keepAlive(music->object());
+    auto& audio = engine.system<AudioSystem>();
+    audio.setPaused(true);
+
+    engine.loadSceneFile(scene("Map", {{{"name", "Cue"}, {"components", {source}}}}));
+    engine.advanceFrame(1.0f / 60.0f);
+    EXPECT_TRUE(music->isPlaying()) << "the kept music is not restarted or stopped";
+    EXPECT_TRUE(audio.isPaused());
+    EXPECT_EQ(audio.recorder()->voiceCount(), 2u) << "the old scene's source stopped; the new one plays";
+    for (VoiceId v = 1; v <= 3; ++v)
+        EXPECT_FALSE(audio.recorder()->isAudible(v)) << "voice " << v;
+
+    int musicPlays = 0, stops = 0;
+    for (const auto& e : audio.events()) {
+        musicPlays += e.kind == SoundEvent::Kind::Play && e.source == "Music";
+        stops += e.kind == SoundEvent::Kind::Stop;
+    }
+    EXPECT_EQ(musicPlays, 1);
+    EXPECT_EQ(stops, 1) << "unloading recorded the one source it cut off";
 }
 
 TEST_F(SceneData, BrokenClipFailsTheLoadNamingTheClipFile) {

@@ -19,7 +19,8 @@ void startHook(Engine& engine, const RunOptions& o) {
     render.height = engine.config().height;
     if (o.screenshot.empty()) return;
     render.captureFrames = true;
-    if (!render.backend().drawsAnything()) {
+    // A window run draws through the window's own context, installed at its first event poll.
+    if (o.headless && !render.backend().drawsAnything()) {
         GlWindowSettings s;
         s.width = render.width;
         s.height = render.height;

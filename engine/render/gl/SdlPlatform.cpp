@@ -8,10 +8,31 @@
 #include "engine/input/InputSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/GlBackend.h"
+#include "engine/ui/UISystem.h"
 
 namespace engine {
 
 ENGINE_REGISTER_PLATFORM(SdlPlatform);
+
+namespace {
+// Mouse and touch presses go to the UI: documents first, then the touch-controls canvas.
+void toUi(Engine& engine, const PointerEvent& p) {
+    auto& ui = engine.system<UISystem>();
+    const Vec2 at{p.x, p.y};
+    switch (p.kind) {
+    case PointerEvent::Kind::Down:
+        ui.pointerDown(at, p.id);
+        break;
+    case PointerEvent::Kind::Move:
+        ui.pointerMove(at, p.id);
+        break;
+    case PointerEvent::Kind::Up:
+        ui.pointerUp(at, p.id);
+        break;
+    }
+}
+const bool s_pointer = (setPointerHandler(toUi), true);
+} // namespace
 
 SdlPlatform::SdlPlatform() = default;
 SdlPlatform::~SdlPlatform() = default;
@@ -60,6 +81,7 @@ void SdlPlatform::pollEvents(Engine& engine) {
         handleSdlEvent(e, sinks, width_, height_);
     render.width = width_;
     render.height = height_;
+    engine.system<UISystem>().screen().setSize(width_, height_);
 }
 
 void SdlPlatform::present(Engine&) {

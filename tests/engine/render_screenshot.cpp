@@ -1,0 +1,91 @@
+// Renders the fixture scene (ground, a red box, a yellow caption on a dark banner) through the
+// real runner and checks the picture: right size, the box where the camera sees it, the caption's
+// pixels standing out from its banner, at the lowest and the highest quality level. Under Xvfb the
+// game opens a real window; without an X server it draws through an offscreen context.
+#include <gtest/gtest.h>
+
+#include <stb/stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> px;
+    const unsigned char* at(int x, int y) const { return &px[(std::size_t(y) * w + x) * 4]; }
+};
+
+Picture load(const std::filesystem::path& file) {
+    Picture p;
+    int n = 0;
+    unsigned char* data = stbi_load(file.string().c_str(), &p.w, &p.h, &n, 4);
+    if (data) {
+        p.px.assign(data, data + std::size_t(p.w) * p.h * 4);
+        stbi_image_free(data);
+    }
+    return p;
+}
+
+bool haveXvfb() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
+
+std::string runner(bool window, const std::filesystem::path& shot, int quality) {
+    const std::string fixtures = std::string(PARKRIDER_TEST_FIXTURES) + "/render";
+    std::string args = std::string(" --assets ") + fixtures +
+                       " --quiet --width 1280 --height 720 --quality " + std::to_string(quality) +
+                       " --screenshot " + shot.string();
+    if (window)
+        return "xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(PARKRIDER_BINARY) + " --seconds 0.5" +
+               args;
+    return std::string(PARKRIDER_BINARY) + " --headless --seconds 0.2" + args;
+}
+
+class RenderScreenshot : public ::testing::TestWithParam<std::tuple<bool, int>> {};
+
+TEST_P(RenderScreenshot, ShowsBoxAndCaption) {
+    const auto [window, quality] = GetParam();
+    if (window && !haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    const auto shot = std::filesystem::temp_directory_path() /
+                      ("parkrider-shot-" + std::to_string(window) + "-" + std::to_string(quality) + ".png");
+    std::filesystem::remove(shot);
+    ASSERT_EQ(std::system(runner(window, shot, quality).c_str()), 0);
+    const Picture p = load(shot);
+    ASSERT_EQ(p.w, 1280);
+    ASSERT_EQ(p.h, 720);
+
+    // The box stands in the middle of the view.
+    const unsigned char* box = p.at(640, 380);
+    EXPECT_GT(box[0], 150) << "box pixel r";
+    EXPECT_LT(box[1], 80) << "box pixel g";
+    EXPECT_LT(box[2], 80) << "box pixel b";
+
+    // Sky above, ground below: not a blank frame.
+    const unsigned char* sky = p.at(100, 150);
+    const unsigned char* ground = p.at(100, 650);
+    EXPECT_GT(sky[2], sky[0]) << "sky is bluish";
+    EXPECT_GT(std::abs(int(sky[2]) - int(ground[2])), 20) << "sky and ground differ";
+
+    // The caption's glyphs differ from the banner behind them.
+    int bright = 0;
+    for (int y = 10; y < 80; ++y)
+        for (int x = 400; x < 880; ++x) {
+            const unsigned char* c = p.at(x, y);
+            if (c[0] > 200 && c[1] > 180 && c[2] < 120) ++bright;
+        }
+    EXPECT_GT(bright, 500) << "caption pixels";
+    const unsigned char* banner = p.at(50, 45);
+    EXPECT_LT(banner[0] + banner[1] + banner[2], 120) << "banner is dark";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, RenderScreenshot,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(0, 2)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Window" : "Offscreen") +
+                                    "Quality" + std::to_string(std::get<1>(info.param));
+                         });
+
+} // namespace
