@@ -36,6 +36,13 @@ struct ControllerTestAccess {
     static engine::Vec3& lastRampHit(Controller& c) { return c.lastRampHit; }
     static engine::Quat& grindingLandRotation(Controller& c) { return c.grindingLandRotation; }
     static float& lastY(Controller& c) { return c.lastY; }
+    static float& splinetime(Controller& c) { return c.splinetime; }
+    static float& splinetimesign(Controller& c) { return c.splinetimesign; }
+    static float& rotsign(Controller& c) { return c.rotsign; }
+    static std::string& hopdir(Controller& c) { return c.hopdir; }
+    static engine::Ref<engine::SceneObject>& currentGrdiningObject(Controller& c) {
+        return c.currentGrdiningObject;
+    }
 };
 
 } // namespace game
