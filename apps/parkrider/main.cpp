@@ -18,6 +18,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // Without --seconds a headless run stops after this long (s); a window runs until closed.
 constexpr double kDefaultHeadlessSeconds = 10.0;
 
@@ -41,6 +43,12 @@ int run(engine::RunOptions o) {
         if (!std::filesystem::is_directory(*o.assets, ec))
             throw parkrider::UsageError{"--assets: no folder " + o.assets->string()};
         config.assetsDir = *o.assets;
+    }
+    // A scene file inside some "<folder>/scenes/" brings its own assets folder, so the scenes it
+    // loads by name and the assets it names come from the same project.
+    if (!o.assets && isSceneFile(o.scene)) {
+        const fs::path file = fs::absolute(o.scene);
+        if (file.parent_path().filename() == "scenes") config.assetsDir = file.parent_path().parent_path();
     }
     config.prefsFile = o.prefs;
     config.safeArea = o.safeArea;

@@ -20,15 +20,14 @@ namespace {
 std::shared_ptr<AnimationGraph> loadGraphAsset(const std::filesystem::path& file, AssetStore&) {
     return loadAnimationGraph(file);
 }
-} // namespace
-ENGINE_REGISTER_ASSET_LOADER(AnimationGraph, loadGraphAsset);
 
-namespace {
 // A layer keeps at most this many states cross-fading; the faintest go first.
 constexpr std::size_t kMaxPlayingStates = 8;
 // A frame longer than this many passes of a looping clip fires each event this many times at most.
 constexpr int kMaxPassesPerUpdate = 64;
 } // namespace
+
+ENGINE_REGISTER_ASSET_LOADER(AnimationGraph, loadGraphAsset);
 
 void AnimationController::describe(Schema& s) {
     s.field("graph", graphAsset);

@@ -32,7 +32,7 @@ struct RigConstraint {
 
     void describe(Schema& s);
 
-    // Resolved on first use.
+    /// The bone object, looked up on first use (not scene data).
     Ref<SceneObject> resolved;
 };
 

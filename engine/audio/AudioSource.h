@@ -29,6 +29,7 @@ class AudioSource : public Component {
     void stop();
     /// Plays `clip` once on top of what the source plays, at volume × `volumeScale` (0..1).
     void playOneShot(const AudioClip* clip, float volumeScale = 1.0f);
+    /// Same, for a clip field of scene data.
     void playOneShot(const AssetRef<AudioClip>& clip, float volumeScale = 1.0f) {
         playOneShot(clip.get(), volumeScale);
     }
@@ -40,6 +41,7 @@ class AudioSource : public Component {
 
     /// The source's own clip; null when unset.
     const AudioClip* clip() const { return clip_.get(); }
+    /// Replaces the own clip; a playing own clip stops (one-shots play on).
     void setClip(std::shared_ptr<AudioClip> clip);
     /// Volume, 0..1 (clamped); one-shots follow it too.
     float volume() const { return volume_; }

@@ -21,12 +21,14 @@ class AudioSystem : public System {
 
     /// Pauses or resumes every sound, including those started while the pause is on.
     void setPaused(bool paused);
+    /// Whether the global pause is on.
     bool isPaused() const { return paused_; }
 
     /// Every audio source on an active object, enabled or not, in scene order (kept-alive
     /// objects included).
     std::vector<AudioSource*> sources() const;
 
+    /// The back end in use (the mixer, or the recorder).
     AudioBackend& backend() { return *backend_; }
     /// The recorder when running headless, else null.
     NullAudioBackend* recorder() const;
@@ -36,6 +38,7 @@ class AudioSystem : public System {
     /// Adds an event to the record, stamped with the current frame.
     void note(SoundEvent::Kind kind, const std::string& source, const std::string& clip = {});
 
+    /// Advances the back end's clock by the unscaled frame time.
     void beginFrame(float unscaledDt) override;
 
   private:

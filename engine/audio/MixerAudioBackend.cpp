@@ -40,6 +40,10 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open(std::string* why) {
         }
         dummy = true;
     }
+    // SDL_mixer marks a paused channel with the tick count of the pause, so a pause in SDL's first
+    // millisecond (tick 0) would not hold the channel at all. Start-up code pauses that early.
+    while (SDL_GetTicks64() == 0)
+        SDL_Delay(1);
     auto b = std::unique_ptr<MixerAudioBackend>(new MixerAudioBackend(dummy));
     b->channelVoice_.assign(static_cast<std::size_t>(Mix_AllocateChannels(kInitialChannels)), 0);
     return b;

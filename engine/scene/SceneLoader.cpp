@@ -1,5 +1,6 @@
 #include "engine/scene/SceneLoader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -469,7 +470,14 @@ std::shared_ptr<SceneObject> Loader::instantiatePrefab(const json& j, const Wher
 
 void Loader::applyObject(SceneObject& o, const json& j, const Where& w, const std::string& prefix, bool merge,
                          int depth) {
-    for (auto& [key, v] : j.items()) {
+    // The object's own settings first, so that errors in its components can name it.
+    std::vector<std::pair<std::string, const json*>> keys;
+    for (auto& [key, v] : j.items())
+        keys.emplace_back(key, &v);
+    std::stable_partition(keys.begin(), keys.end(),
+                          [](auto& k) { return k.first != "components" && k.first != "children"; });
+    for (auto& [key, value] : keys) {
+        const json& v = *value;
         const Where kw = w.at(key);
         if (isComment(key) || key == "id") continue;
         if (key == "name") {
@@ -547,7 +555,7 @@ void Loader::applyObject(SceneObject& o, const json& j, const Where& w, const st
     }
 }
 
-void Loader::applyComponent(SceneObject&, Component& c, const json& j, const Where& w,
+void Loader::applyComponent(SceneObject& o, Component& c, const json& j, const Where& w,
                             const std::string& prefix) {
     FieldReader reader(*this, j, w, prefix);
     reader.ignoreKey("type");
@@ -557,7 +565,7 @@ void Loader::applyComponent(SceneObject&, Component& c, const json& j, const Whe
         reader.ignoreKey("enabled");
     }
     c.describe(reader);
-    reader.finish(c.typeName());
+    reader.finish(std::string(c.typeName()) + " on \"" + o.name() + "\"");
 }
 
 void Loader::registerId(const std::string& id, SceneObject& o, const Where& w) {

@@ -14,6 +14,9 @@ namespace {
 constexpr float kTableSamplesPerMetre = 16.0f;
 constexpr int kTableMinSamples = 32;
 constexpr int kTableMaxSamples = 2048;
+// Up vectors within about 0.06 degrees of the tangent (squared sine below this) cannot be made
+// perpendicular to it reliably.
+constexpr float kParallelUp = 1e-6f;
 // Newton steps that polish the refined nearest point on the curve itself.
 constexpr int kPolishSteps = 4;
 
@@ -222,18 +225,33 @@ Vec3 Spline::tangentAt(CurvePoint c) const {
     return unitOrZero(p[3] - p[0]);
 }
 
-Vec3 Spline::upAt(CurvePoint c, Vec3 tangent) const {
+Vec3 Spline::knotUpAt(CurvePoint c) const {
     if (knots_.empty()) return Vec3::up();
-    Vec3 up;
-    if (knots_.size() == 1) {
-        up = knots_[0].rotation * Vec3::up();
-    } else {
-        const Quat a = knots_[c.curve].rotation;
-        const Quat b = knots_[(c.curve + 1) % knots_.size()].rotation;
-        up = Quat::slerp(a, b, c.u) * Vec3::up();
-    }
-    const Vec3 ortho = unitOrZero(projectOnPlane(up, tangent));
-    return ortho.sqrMagnitude() > 0.5f ? ortho : unitOrZero(up);
+    if (knots_.size() == 1) return knots_[0].rotation * Vec3::up();
+    const Quat a = knots_[c.curve].rotation;
+    const Quat b = knots_[(c.curve + 1) % knots_.size()].rotation;
+    return Quat::slerp(a, b, c.u) * Vec3::up();
+}
+
+Vec3 Spline::upAt(CurvePoint c, Vec3 tangent) const {
+    const Vec3 up = knotUpAt(c);
+    const Vec3 ortho = projectOnPlane(up, tangent);
+    if (ortho.sqrMagnitude() > kParallelUp) return unitOrZero(ortho);
+    // Up along the tangent, as where a quarter pipe's face turns vertical under level knots: take
+    // the up from a little way along the curve, where it is still defined, so the frame turns
+    // smoothly through the vertical instead of snapping to an arbitrary side.
+    if (knots_.size() >= 2)
+        for (float step : {1e-3f, 1e-2f, 5e-2f})
+            for (float dir : {-1.0f, 1.0f}) {
+                const float u = c.u + dir * step;
+                if (u < 0.0f || u > 1.0f) continue;
+                const CurvePoint n{c.curve, u};
+                const Vec3 o = projectOnPlane(knotUpAt(n), tangentAt(n));
+                if (o.sqrMagnitude() <= kParallelUp) continue;
+                const Vec3 r = unitOrZero(projectOnPlane(unitOrZero(o), tangent));
+                if (r.sqrMagnitude() > 0.5f) return r;
+            }
+    return unitOrZero(up);
 }
 
 Vec3 Spline::evaluatePosition(float t) const {

@@ -120,6 +120,7 @@ class Spline {
     float toT(std::size_t curve, float u) const;
     Vec3 positionAt(CurvePoint c) const;
     Vec3 tangentAt(CurvePoint c) const;
+    Vec3 knotUpAt(CurvePoint c) const;
     Vec3 upAt(CurvePoint c, Vec3 tangent) const;
 
     std::vector<BezierKnot> knots_;

@@ -1,6 +1,8 @@
 #include "engine/spline/SplineExtruder.h"
 
 #include "engine/log/Log.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Schema.h"
@@ -50,6 +52,12 @@ void SplineExtruder::rebuild() {
         m.markChanged();
         return;
     }
+    if (sides < 3 || radius <= 0.0f || segmentsPerUnit <= 0.0f ||
+        (shape == ExtrudeShape::Strip && profile.size() == 1))
+        Log::warning(
+            "SplineExtruder on \"" + object().name() +
+            "\": settings out of range (sides >= 3, radius > 0, segmentsPerUnit > 0, profile of 0 or "
+            "at least 2 points); building with the nearest valid values");
     for (const Spline& spline : container->splines) {
         if (spline.empty()) continue;
         if (shape == ExtrudeShape::Tube) {
@@ -61,6 +69,19 @@ void SplineExtruder::rebuild() {
         }
     }
     m.markChanged();
+    shareWithCompanions();
+}
+
+void SplineExtruder::shareWithCompanions() {
+    // A rail or ramp object draws and collides with the shape built here: a mesh filter or mesh
+    // collider on the same object that has no mesh of its own takes this one; one that already
+    // shares it is told to pick up the new triangles.
+    if (auto* filter = object().getComponent<MeshFilter>();
+        filter && (!filter->mesh() || filter->mesh() == mesh_))
+        filter->setMesh(mesh_);
+    if (auto* collider = object().getComponent<MeshCollider>();
+        collider && (!collider->mesh() || collider->mesh() == mesh_))
+        collider->setMesh(mesh_);
 }
 
 } // namespace engine

@@ -48,12 +48,15 @@ class SplineExtruder : public Component {
     /// Sets the mesh that rebuild() fills (it is cleared first, its name kept).
     void setMesh(std::shared_ptr<Mesh> mesh) { mesh_ = std::move(mesh); }
     /// Rebuilds the target mesh from the container's splines with the current settings (a new mesh
-    /// when none is set). Without a container the mesh is left empty.
+    /// when none is set). Without a container the mesh is left empty. A MeshFilter or MeshCollider
+    /// on this object without a mesh of its own (or already sharing this one) gets the result.
     void rebuild();
     /// Number of rebuilds so far.
     uint64_t rebuildCount() const { return rebuilds_; }
 
   private:
+    void shareWithCompanions();
+
     std::shared_ptr<Mesh> mesh_;
     uint64_t rebuilds_ = 0;
 };

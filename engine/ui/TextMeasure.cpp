@@ -64,13 +64,22 @@ _TTF_Font* TextMeasure::font(float fontSize) {
 }
 
 float TextMeasure::width(std::string_view text, float fontSize) {
+    constexpr std::size_t kMaxCached = 8192;
     if (text.empty()) return 0.0f;
+    std::string key = std::to_string(pixelSize(fontSize));
+    key += '\x1f';
+    key += text;
+    if (auto it = widths_.find(key); it != widths_.end()) return it->second;
+    float w =
+        static_cast<float>(codepoints(text)) * kFallbackAdvance * static_cast<float>(pixelSize(fontSize));
     if (TTF_Font* f = fontFound_ ? font(fontSize) : nullptr) {
-        int w = 0, h = 0;
+        int iw = 0, ih = 0;
         const std::string s(text);
-        if (TTF_SizeUTF8(f, s.c_str(), &w, &h) == 0) return static_cast<float>(w);
+        if (TTF_SizeUTF8(f, s.c_str(), &iw, &ih) == 0) w = static_cast<float>(iw);
     }
-    return static_cast<float>(codepoints(text)) * kFallbackAdvance * static_cast<float>(pixelSize(fontSize));
+    if (widths_.size() >= kMaxCached) widths_.clear(); // per-frame texts (timers) would grow it forever
+    widths_.emplace(std::move(key), w);
+    return w;
 }
 
 float TextMeasure::lineHeight(float fontSize) {

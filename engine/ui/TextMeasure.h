@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct _TTF_Font;
@@ -38,6 +39,8 @@ class TextMeasure {
     bool fontFound_ = false;
     bool ttfReady_ = false;
     std::map<int, _TTF_Font*> fonts_;
+    // Layout measures the same texts many times per frame; glyph runs are costly.
+    std::unordered_map<std::string, float> widths_; // key: size in px, '\x1f', text
 };
 
 } // namespace engine

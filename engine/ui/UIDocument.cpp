@@ -19,6 +19,11 @@ UIDocument::UIDocument() {
     adopt(std::make_shared<Element>(), {}, "<empty document>");
 }
 
+UIDocument::~UIDocument() {
+    // Game code may still hold elements; they must not point at a document that is gone.
+    if (root_) root_->setDocument(nullptr);
+}
+
 void UIDocument::describe(Schema& s) {
     s.field("source", source_);
     s.field("sortOrder", sortOrder_);

@@ -16,6 +16,7 @@ class UIDocument : public Component {
     ENGINE_COMPONENT(UIDocument)
   public:
     UIDocument();
+    ~UIDocument() override;
     void describe(Schema& s) override;
     /// Reads the source file (scene data sets it), so the tree exists before any activation.
     void onCreate() override;

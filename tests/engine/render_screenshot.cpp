@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 struct Picture {
@@ -39,8 +41,9 @@ std::string runner(bool window, const std::filesystem::path& shot, int quality) 
                        " --quiet --width 1280 --height 720 --quality " + std::to_string(quality) +
                        " --screenshot " + shot.string();
     if (window)
-        return "xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(PARKRIDER_BINARY) + " --seconds 0.5" +
-               args;
+        // xvfb-run -a races when several start at once (ctest -j): give each its own display number.
+        return "xvfb-run -a -n " + std::to_string(200 + (getpid() % 400) * 4 + quality) +
+               " -s '-screen 0 1280x720x24' " + std::string(PARKRIDER_BINARY) + " --seconds 0.5" + args;
     return std::string(PARKRIDER_BINARY) + " --headless --seconds 0.2" + args;
 }
 
@@ -50,7 +53,8 @@ TEST_P(RenderScreenshot, ShowsBoxAndCaption) {
     const auto [window, quality] = GetParam();
     if (window && !haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     const auto shot = std::filesystem::temp_directory_path() /
-                      ("parkrider-shot-" + std::to_string(window) + "-" + std::to_string(quality) + ".png");
+                      ("parkrider-shot-" + std::to_string(getpid()) + "-" + std::to_string(window) + "-" +
+                       std::to_string(quality) + ".png");
     std::filesystem::remove(shot);
     ASSERT_EQ(std::system(runner(window, shot, quality).c_str()), 0);
     const Picture p = load(shot);

@@ -138,6 +138,13 @@ TEST(Runner, TimeScaleAndSceneFilesShowInTheReport) {
     // Paused in frame 3: physics steps stop while frames go on (60 fps, 0.02 s steps).
     EXPECT_EQ(rep["probes"][0]["frames"], 30);
     EXPECT_EQ(rep["probes"][0]["physicsSteps"], 2);
+
+    // A scene file in "<dir>/scenes/" takes <dir> as its assets folder: First loads Second from there.
+    const Outcome f = w.run("--headless --quiet --seconds 1 --prefs '" + w.file("prefs.json").string() +
+                            "' --report '" + w.file("report.json").string() + "' --scene '" +
+                            (kFixture / "scenes/First.scene.json").string() + "'");
+    ASSERT_EQ(f.code, 0) << f.err;
+    EXPECT_EQ(w.report()["scene"], "Second");
 }
 
 TEST(Runner, BadArgumentsAndBadDataExitWithTwoAndOneLine) {

@@ -118,6 +118,15 @@ TEST(SplineUp, InterpolatesKnotRotationsPerpendicularToTangent) {
     expectNear(s.up, {0, std::sqrt(0.5f), -std::sqrt(0.5f)}, 1e-4f);
     EXPECT_NEAR(dot(s.up, s.tangent), 0, 1e-5f);
     expectNear(s.position, {0, 4, 4}, 1e-3f);
+    // A quarter pipe's transition, level knots, turning vertical at its end: up turns with the face
+    // and points back over the deck at the top instead of snapping sideways.
+    const float h = 0.5522847f * 3;
+    const Spline qp({{{0, 0, 0}, {0, 0, -h}, {0, 0, h}, Quat::identity()},
+                     {{0, 3, 3}, {0, -h, 0}, {0, h, 0}, Quat::identity()}});
+    expectNear(qp.evaluateUp(0), {0, 1, 0}, 1e-4f);
+    expectNear(qp.evaluateUp(0.5f), {0, std::sqrt(0.5f), -std::sqrt(0.5f)}, 0.01f);
+    expectNear(qp.evaluateUp(1), {0, 0, -1}, 1e-3f);
+    expectNear(qp.evaluateUp(0.999f), {0, 0, -1}, 0.01f);
     // A vertical rail with no rotation: up cannot be perpendicular, it stays the knots' up.
     const Spline vertical = Spline::linear(std::vector<Vec3>{{0, 0, 0}, {0, 5, 0}});
     expectNear(vertical.evaluateUp(0.5f), {0, 1, 0}, 1e-5f);

@@ -127,6 +127,20 @@ TEST(ExtrudeStrip, FlatAndProfiledSurfacesFaceUp) {
     }
     for (std::size_t t = 0; t < v.triangleCount(); ++t)
         EXPECT_GT(dot(faceNormal(v, t), climb.evaluateUp(0.5f)), 0.0f); // the inside of the V faces up
+    // A quarter pipe's face up to vertical: every triangle faces the centre of the transition.
+    const float h = 0.5522847f * 3;
+    const Spline qp({{{0, 0, 0}, {0, 0, -h}, {0, 0, h}, Quat::identity()},
+                     {{0, 3, 3}, {0, -h, 0}, {0, h, 0}, Quat::identity()}});
+    Mesh face;
+    extrudeStrip(qp, {flatProfile(6), 10}, face);
+    ASSERT_GT(face.triangleCount(), 0u);
+    for (std::size_t t = 0; t < face.triangleCount(); ++t) {
+        const Vec3 ce = centroid(face, t);
+        const Vec3 toAxis = (Vec3(ce.x, 3, 0) - ce).normalized(); // the transition's axis runs along x
+        EXPECT_GT(dot(faceNormal(face, t).normalized(), toAxis), 0.99f) << t;
+    }
+    EXPECT_NEAR(face.bounds().min.x, -3, 1e-4f); // the width stays across, even at the vertical top
+    EXPECT_NEAR(face.bounds().max.x, 3, 1e-4f);
     // Fewer than two profile points build nothing.
     Mesh none;
     extrudeStrip(rail(), {{{0, 0}}, 4}, none);

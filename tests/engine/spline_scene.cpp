@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include "engine/app/Engine.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/scene/DataError.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/spline/SplineContainer.h"
@@ -70,6 +73,53 @@ TEST_F(SceneFile, BadKnotDataNamesTheFileAndPlace) {
         EXPECT_NE(what.find(path.filename().string()), std::string::npos) << what;
         EXPECT_NE(what.find("knots"), std::string::npos) << what;
     }
+}
+
+TEST_F(SceneFile, RailTubeIsDrawnAndCollidedWithInAnyComponentOrder) {
+    const std::string container = R"({ "type": "SplineContainer", "splines": [ { "knots": [
+        { "position": [0, 0, 0] }, { "position": [0, 0, 12] } ] } ] })";
+    const std::string extruder =
+        R"({ "type": "SplineExtruder", "radius": 0.05, "sides": 12, "segmentsPerUnit": 4 })";
+    const std::string filter = R"({ "type": "MeshFilter" })";
+    const std::string collider = R"({ "type": "MeshCollider" })";
+    const std::string orders[] = {container + "," + extruder + "," + filter + "," + collider,
+                                  collider + "," + filter + "," + container + "," + extruder};
+    for (const std::string& components : orders) {
+        write(R"({ "name": "t", "objects": [ { "id": "rail", "name": "Rail", "position": [5, 0.5, 8],
+            "components": [ )" +
+              components + " ] } ] }");
+        Engine engine;
+        engine.loadSceneFile(path);
+        SceneObject* rail = engine.findObject("Rail");
+        ASSERT_TRUE(rail);
+        const auto& mesh = rail->getComponent<SplineExtruder>()->mesh();
+        ASSERT_TRUE(mesh);
+        EXPECT_EQ(rail->getComponent<MeshFilter>()->mesh(), mesh);
+        EXPECT_EQ(rail->getComponent<MeshCollider>()->mesh(), mesh);
+        // The tube's outside faces the ray: it stops on top of the rail.
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::raycast(engine, {5, 3, 14}, Vec3::down(), hit, 10));
+        EXPECT_EQ(hit.object, rail);
+        EXPECT_NEAR(hit.point.y, 0.55f, 1e-3f);
+        EXPECT_GT(hit.normal.y, 0.9f);
+    }
+}
+
+TEST_F(SceneFile, RampStripFacesUpForRaysFromAbove) {
+    write(R"({ "name": "t", "objects": [ { "id": "ramp", "name": "Ramp", "layer": 4, "components": [
+        { "type": "SplineContainer", "splines": [ { "knots": [ { "position": [0, 1, 0] }, { "position": [0, 1, 10] } ] } ] },
+        { "type": "SplineExtruder", "shape": "Strip", "width": 3, "segmentsPerUnit": 2 },
+        { "type": "MeshCollider" } ] } ] })");
+    Engine engine;
+    engine.loadSceneFile(path);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast(engine, {1, 5, 4}, Vec3::down(), hit, 10, 1u << 4));
+    EXPECT_NEAR(hit.point.y, 1, 1e-4f);
+    EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
+    // Seen from below the surface is a back face.
+    EXPECT_FALSE(Physics::raycast(engine, {1, -2, 4}, Vec3::up(), 10, 1u << 4));
+    // Past the strip's edge nothing is hit.
+    EXPECT_FALSE(Physics::raycast(engine, {1.6f, 5, 4}, Vec3::down(), 10, 1u << 4));
 }
 
 } // namespace

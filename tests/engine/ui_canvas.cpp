@@ -112,6 +112,18 @@ TEST_F(CanvasFixture, AnchorsFromTheSafeAreaFitARectToIt) {
     EXPECT_EQ(ui.screen().safeArea(), (Rect{0, 0, 1080, 2000}));
 }
 
+TEST(CanvasScreen, SafeAreaAndSizeComeFromTheEngineConfig) {
+    EngineConfig config;
+    config.width = 1080;
+    config.height = 2000;
+    config.safeArea = ScreenRect{100, 100, 880, 1800}; // the runner's --safe-area
+    Engine engine(config);
+    const Screen& s = engine.system<UISystem>().screen();
+    EXPECT_EQ(s.width(), 1080);
+    EXPECT_EQ(s.height(), 2000);
+    EXPECT_EQ(s.safeArea(), (Rect{100, 100, 880, 1800}));
+}
+
 TEST_F(CanvasFixture, StickAndButtonFeedTheirControls) {
     ui.layout();
     ui.pointerDown(screen({200, 200}), 1); // the centre: pressed but not deflected

@@ -6,6 +6,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/TextMeasure.h"
 #include "engine/ui/UIDocument.h"
+#include "engine/ui/UISystem.h"
 
 using namespace engine;
 
@@ -168,6 +169,21 @@ TEST_F(LayoutFixture, LabelsAreMeasuredWithTheFontAndWrap) {
                     tm.lineHeight(16) * static_cast<float>(label->textLines().size()));
     for (auto& line : label->textLines())
         EXPECT_LE(line.rect.width, 120.5f) << line.text;
+}
+
+TEST_F(LayoutFixture, DrawnColoursAreClampedAndBordersDrawOverTheBackground) {
+    auto& ui = engine.system<UISystem>();
+    doc.loadFromString(R"xml(<ui><element name="Tile" style="width: 100px; height: 50px; border-width: 4px;
+        border-color: color(0, 1, 0, 1); background-color: color(191, 191, 192, 255)"/></ui>)xml",
+                       "t.ui.xml");
+    ui.layout();
+    const auto items = ui.drawList().items;
+    ASSERT_EQ(items.size(), 5u); // background, then the four sides
+    EXPECT_EQ(items[0].rect, (Rect{0, 0, 100, 50}));
+    EXPECT_EQ(items[0].color, (Color{1, 1, 1, 1})); // channels beyond 1 show as opaque white
+    EXPECT_EQ(items[1].rect, (Rect{0, 0, 100, 4}));
+    EXPECT_EQ(items[1].color, (Color{0, 1, 0, 1}));
+    EXPECT_EQ(root().q("Tile")->computed().backgroundColor.r, 191.0f); // kept as written
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
@@ -21,7 +23,9 @@ struct RunResult {
 };
 
 RunResult runWithClicks(const std::string& tag, const nlohmann::json& events) {
-    const fs::path dir = fs::temp_directory_path() / ("parkrider_ui_runner_" + tag);
+    // Per process: other checkouts may run this same test at the same moment.
+    const fs::path dir =
+        fs::temp_directory_path() / ("parkrider_ui_runner_" + tag + "_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path script = dir / "script.json", report = dir / "report.json", err = dir / "stderr.txt";
     std::ofstream(script) << nlohmann::json{{"events", events}}.dump();
@@ -36,6 +40,7 @@ RunResult runWithClicks(const std::string& tag, const nlohmann::json& events) {
     std::ifstream e(err);
     r.stderrText.assign(std::istreambuf_iterator<char>(e), {});
     if (std::ifstream in(report); in) r.report = nlohmann::json::parse(in, nullptr, false);
+    fs::remove_all(dir);
     return r;
 }
 

@@ -143,7 +143,6 @@ class Controller : public engine::Component {
     void onFrame() override;
     void onPhysicsStep() override;
     void onCollisionBegin(const engine::Collision& collision) override;
-    void onDestroy() override;
 
     // Frame step ----------------------------------------------------------------------------------
     /// The second trick the four buttons ask for in this frame.
@@ -253,8 +252,20 @@ class Controller : public engine::Component {
     engine::Ref<engine::SceneObject> currentGrdiningObject;
     // Direction whose horizontal part the rider turns to after a switch landing.
     engine::Vec3 turnNormal{};
-    // A layer 0/6 switch-off is waiting for its end (restored when the controller goes).
-    bool layerCollisionOff = false;
+
+    // Movement-mode steps (Controller_Ground.cpp, Controller_Air.cpp, Controller_Grind.cpp).
+    // The switch-landing sub-mode of the free ground step; h is the step length (s).
+    void SwitchLandingMovements(float h);
+    // The jump: charged while "Jump" is held, fired on the first ground step after.
+    void GroundJump();
+    // The main-trick latch shared by both air steps.
+    void TrickLatch();
+    // What both grind exits share: unplace, make the body dynamic, count the take-off as a jump.
+    void LeaveRail();
+    // Hop off in the latched direction; `railUp` is the rail's up vector at this step.
+    void HopExit(engine::Vec3 railUp, engine::Collider* railCollider);
+    // Leave at the rail's end, switching its collider off for a while.
+    void RailEndExit(engine::Collider* railCollider);
 };
 
 } // namespace game

@@ -8,8 +8,7 @@ namespace game {
 namespace {
 
 constexpr int kPredictionSteps = 50;
-constexpr float kPredictionStep = 0.05f;  // s
-constexpr float kPredictionPull = 100.0f; // extra downward pull, divided by the mass (m/s² · kg)
+constexpr float kPredictionStep = 0.05f; // s
 // A flight shorter than this cannot be aimed; the launch is left alone.
 constexpr float kMinFlightTime = 1e-5f; // s
 

@@ -12,6 +12,8 @@ void Rider::describe(engine::Schema& s) {
     s.field("isVulnerable", isVulnerable);
 }
 
-void Rider::Kill() { isAlive = false; }
+void Rider::Kill() {
+    isAlive = false;
+}
 
 } // namespace game

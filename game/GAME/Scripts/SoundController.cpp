@@ -7,7 +7,9 @@ namespace game {
 
 ENGINE_REGISTER_COMPONENT(SoundController);
 
-void SoundController::describe(engine::Schema& s) { s.field("speed", speed); }
+void SoundController::describe(engine::Schema& s) {
+    s.field("speed", speed);
+}
 
 void SoundController::PlayTireHit() {}
 void SoundController::PlaySqk() {}
