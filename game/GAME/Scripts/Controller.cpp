@@ -50,13 +50,14 @@ Controller::Controller() = default;
 Controller::~Controller() = default;
 
 void Controller::describe(engine::Schema& s) {
-    s.field("inputActions", inputActions);
+    // The controller cannot ride without these, so scene data that lacks one is refused at load.
+    s.required("inputActions", inputActions);
     s.field("groundLayer", groundLayer);
     s.field("grindingLayer", grindingLayer);
-    s.field("rider", rider);
-    s.field("bike", bike);
-    s.field("controllerOutput", controllerOutput);
-    s.field("GrindingParticles", GrindingParticles);
+    s.required("rider", rider);
+    s.required("bike", bike);
+    s.required("controllerOutput", controllerOutput);
+    s.required("GrindingParticles", GrindingParticles);
     s.field("isGrounded", isGrounded);
     s.field("isGrinding", isGrinding);
     s.field("shouldLandOnRamp", shouldLandOnRamp);
