@@ -132,6 +132,7 @@ void Collider::attach() {
     own_->setCollisionShape(shape_.get());
     int flags = rb ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (isTrigger_) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    flags |= extraCollisionFlags();
     own_->setCollisionFlags(flags);
     ownProxy_ = ObjectProxy{};
     ownProxy_.object = own_.get();

@@ -65,6 +65,8 @@ class Collider : public Component {
   protected:
     /// Builds the Bullet shape for the object's current scale (the subclass's geometry).
     virtual std::unique_ptr<btCollisionShape> buildShape(Vec3 lossyScale) = 0;
+    /// Extra Bullet collision flags for a collider standing alone (mesh edge smoothing).
+    virtual int extraCollisionFlags() const { return 0; }
     /// Subclasses call this after a geometry field changed at run time.
     void geometryChanged();
 

@@ -1,5 +1,7 @@
 #include "engine/physics/MeshCollider.h"
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Schema.h"
@@ -27,6 +29,7 @@ void MeshCollider::refresh() {
 }
 
 std::unique_ptr<btCollisionShape> MeshCollider::buildShape(Vec3 scale) {
+    edges_.reset();
     triangles_.reset();
     vertices_.clear();
     indices_.clear();
@@ -60,7 +63,14 @@ std::unique_ptr<btCollisionShape> MeshCollider::buildShape(Vec3 scale) {
     part.m_vertexType = PHY_FLOAT;
     triangles_ = std::make_unique<btTriangleIndexVertexArray>();
     triangles_->addIndexedMesh(part, PHY_INTEGER);
-    return std::make_unique<btBvhTriangleMeshShape>(triangles_.get(), true);
+    auto shape = std::make_unique<btBvhTriangleMeshShape>(triangles_.get(), true);
+    edges_ = std::make_unique<btTriangleInfoMap>();
+    btGenerateInternalEdgeInfo(shape.get(), edges_.get());
+    return shape;
+}
+
+int MeshCollider::extraCollisionFlags() const {
+    return btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
 }
 
 } // namespace engine

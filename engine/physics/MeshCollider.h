@@ -6,6 +6,7 @@
 #include "engine/scene/Asset.h"
 
 class btTriangleIndexVertexArray;
+struct btTriangleInfoMap;
 
 namespace engine {
 
@@ -30,6 +31,7 @@ class MeshCollider : public Collider {
 
   protected:
     std::unique_ptr<btCollisionShape> buildShape(Vec3 lossyScale) override;
+    int extraCollisionFlags() const override;
 
   private:
     AssetRef<Mesh> mesh_;
@@ -37,6 +39,9 @@ class MeshCollider : public Collider {
     std::vector<float> vertices_;
     std::vector<int> indices_;
     std::unique_ptr<btTriangleIndexVertexArray> triangles_;
+    // Which triangle edges are internal, so contacts there get the face normal (no bumps where
+    // a wheel rolls from one triangle to the next).
+    std::unique_ptr<btTriangleInfoMap> edges_;
 };
 
 } // namespace engine

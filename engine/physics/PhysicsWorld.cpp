@@ -2,6 +2,7 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
@@ -61,6 +62,17 @@ btScalar combinedRestitution(const btCollisionObject* o0, const btCollisionObjec
     return combine(a->bounciness, b->bounciness, a->bounceCombine, b->bounceCombine);
 }
 
+// Mesh colliders ask for this callback: contacts on an internal triangle edge get the face
+// normal, so bodies roll smoothly from one triangle to the next.
+bool smoothMeshEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int partId0, int index0,
+                     const btCollisionObjectWrapper* w1, int partId1, int index1) {
+    if (w1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+        btAdjustInternalEdgeContacts(cp, w1, w0, partId1, index1);
+    else if (w0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+        btAdjustInternalEdgeContacts(cp, w0, w1, partId0, index0);
+    return true;
+}
+
 uint64_t pairKey(uint32_t a, uint32_t b) {
     return (uint64_t(std::min(a, b)) << 32) | std::max(a, b);
 }
@@ -76,10 +88,12 @@ Vec3 velocityAt(const btCollisionObject* o, const btVector3& worldPoint) {
 struct QueryFilter {
     uint32_t mask;
     QueryTriggers triggers;
+    uint32_t ignoreBody = 0;
 
     bool objectPasses(const btBroadphaseProxy* bp) const {
         const ObjectProxy* p = proxyOf(static_cast<const btCollisionObject*>(bp->m_clientObject));
         if (!p || !(p->layerBits & mask)) return false;
+        if (ignoreBody != 0 && p->bodyId == ignoreBody) return false;
         return triggers == QueryTriggers::Collide || !p->allTriggers;
     }
     ShapeProxy* shapePasses(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info) const {
@@ -223,6 +237,7 @@ PhysicsWorld::PhysicsWorld() {
     gCompoundCompoundChildShapePairCallback = childPairAllowed;
     gCalculateCombinedFrictionCallback = combinedFriction;
     gCalculateCombinedRestitutionCallback = combinedRestitution;
+    gContactAddedCallback = smoothMeshEdges;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -407,6 +422,18 @@ bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 dir, float maxDist
     out = cb.hits.front();
     out.distance *= len;
     return true;
+}
+
+float PhysicsWorld::sweepBody(const ObjectProxy& body, Vec3 from, Vec3 to, float radius) {
+    if (!(radius > 0.0f) || (to - from).sqrMagnitude() == 0.0f) return 1.0f;
+    uint32_t mask = 0;
+    for (uint32_t bits = body.layerBits; bits; bits &= bits - 1)
+        mask |= layerMatrix_[__builtin_ctz(bits)];
+    btSphereShape sphere(radius);
+    SweepCallback cb({mask, QueryTriggers::Ignore, body.bodyId}, false);
+    world_->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), toBt(from)),
+                            btTransform(btQuaternion::getIdentity(), toBt(to)), cb, 0.0f);
+    return cb.hits.empty() ? 1.0f : cb.hits.front().distance;
 }
 
 std::vector<WorldHit> PhysicsWorld::sphereCastAll(Vec3 origin, float radius, Vec3 dir, float maxDistance,

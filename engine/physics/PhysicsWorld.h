@@ -78,6 +78,11 @@ class PhysicsWorld {
     std::vector<WorldHit> sphereCastAll(Vec3 origin, float radius, Vec3 dir, float maxDistance, uint32_t mask,
                                         QueryTriggers triggers);
 
+    /// Continuous collision for a body that moved far in one step: the fraction (0..1) of the move
+    /// from `from` to `to` at which a sphere of `radius` first touches something the body
+    /// collides with (its own colliders, triggers and switched-off layers aside), else 1.
+    float sweepBody(const ObjectProxy& body, Vec3 from, Vec3 to, float radius);
+
     /// Longest cast length used for "no limit" (m).
     static constexpr float kMaxCastDistance = 1.0e5f;
 

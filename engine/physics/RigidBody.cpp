@@ -211,7 +211,10 @@ void RigidBody::rebuildCompound() {
     }
     if (!children.empty()) {
         centroid /= totalWeight;
-        if (automaticCenterOfMass_) centerOfMass_ = centroid;
+        if (automaticCenterOfMass_ && !exactlyEqual(centroid, centerOfMass_)) {
+            centerOfMass_ = centroid;
+            dropJoints();
+        }
     }
     for (const Child& ch : children)
         compound_->addChildShape(btTransform(toBt(ch.rot), toBt(ch.pos - centerOfMass_)), ch.shape);
@@ -336,6 +339,7 @@ void RigidBody::setCenterOfMass(Vec3 local) {
     const Quat rot = rotation();
     const Vec3 shift = local - centerOfMass_;
     centerOfMass_ = local;
+    dropJoints();
     for (int i = 0; i < compound_->getNumChildShapes(); ++i) {
         btTransform t = compound_->getChildTransform(i);
         t.setOrigin(t.getOrigin() - toBt(shift));
@@ -344,6 +348,12 @@ void RigidBody::setCenterOfMass(Vec3 local) {
     compound_->recalculateLocalAabb();
     // The pivot stays where it is; only Bullet's body frame (the centre of mass) moves.
     setBulletPose(pivot, rot, true);
+}
+
+void RigidBody::dropJoints() {
+    // Joint frames live in the centre-of-mass frame: they are built again on the next step.
+    for (Joint* j : std::vector<Joint*>(joints))
+        j->dropConstraint();
 }
 
 Vec3 RigidBody::worldCenterOfMass() const {
@@ -539,6 +549,37 @@ void RigidBody::beforeStep(float h) {
     if (pushed) body_->activate(true);
     body_->setLinearVelocity(toBt(v));
     body_->setAngularVelocity(toBt(w));
+    stepStartPosition_ = worldCenterOfMass();
+    stepStartRotation_ = rotation();
+}
+
+// Continuous collision: each solid collider that moved more than half its thinnest size in the
+// step is swept along its path by a slightly smaller sphere, and the body stops where the first
+// one touched (the contact is solved in the next step). Bullet sweeps convex bodies only; ours
+// are compounds. Colliders that already touch something at the start are not stopped by it.
+void RigidBody::sweepFastMove() {
+    const btTransform end = body_->getWorldTransform();
+    const Vec3 endPos = fromBt(end.getOrigin());
+    const Quat endRot = fromBt(end.getRotation());
+    PhysicsWorld& world = engine().system<PhysicsSystem>().world();
+    float first = 1.0f;
+    for (int i = 0; i < compound_->getNumChildShapes(); ++i) {
+        btVector3 lo, hi;
+        compound_->getChildShape(i)->getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 d = hi - lo;
+        const float half = 0.5f * std::min({d.x(), d.y(), d.z()});
+        const Vec3 local = fromBt(compound_->getChildTransform(i).getOrigin());
+        const Vec3 from = stepStartPosition_ + stepStartRotation_ * local;
+        const Vec3 to = endPos + endRot * local;
+        if (half <= 0.0f || (to - from).sqrMagnitude() <= 0.25f * half * half) continue;
+        first = std::min(first, world.sweepBody(proxy_, from, to, 0.8f * half));
+    }
+    if (first >= 1.0f) return;
+    btTransform t = end;
+    t.setOrigin(toBt(stepStartPosition_ + (endPos - stepStartPosition_) * first));
+    body_->setWorldTransform(t);
+    body_->setInterpolationWorldTransform(t);
+    world.bullet().updateSingleAabb(body_.get());
 }
 
 void RigidBody::afterStep() {
@@ -548,6 +589,7 @@ void RigidBody::afterStep() {
         if (w.magnitude() > maxAngularVelocity_)
             body_->setAngularVelocity(toBt(clampLength(w, maxAngularVelocity_)));
         if (!body_->isActive()) return;
+        sweepFastMove();
     } else if (!std::exchange(movedByTarget_, false)) {
         return; // it followed its object
     }

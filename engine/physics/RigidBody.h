@@ -137,6 +137,8 @@ class RigidBody : public Component {
     void setBulletPose(Vec3 pivot, Quat q, bool teleport);
     void cacheObjectPose();
     Vec3 inverseInertiaTimes(Vec3 worldVector) const;
+    void sweepFastMove();
+    void dropJoints();
 
     // Serialized.
     float mass_ = 1.0f;
@@ -168,6 +170,8 @@ class RigidBody : public Component {
     Quat cachedRotation_{};
     bool inWorld_ = false;
     int depth_ = 0;
+    Vec3 stepStartPosition_{}; // centre of mass before the step (world, m)
+    Quat stepStartRotation_{};
 };
 
 } // namespace engine

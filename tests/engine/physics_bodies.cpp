@@ -4,6 +4,7 @@
 
 #include "engine/app/Engine.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
@@ -215,6 +216,58 @@ TEST(PhysicsBodies, BodyFallsOntoGroundAndChildBodyIsSimulatedInWorldSpace) {
     parent.setPosition({5, 1, 0});
     e.advanceFrame(kStep);
     EXPECT_NEAR(body.position().x, 5.0f, 1e-3f);
+}
+
+// A 50 x 50 m flat mesh of 0.5 m cells (20,000 triangles), front faces up.
+std::shared_ptr<Mesh> finelyCutFloor() {
+    constexpr int kCells = 100;
+    auto m = std::make_shared<Mesh>();
+    for (int z = 0; z <= kCells; ++z)
+        for (int x = 0; x <= kCells; ++x)
+            m->positions.push_back({x * 0.5f - 25.0f, 0, z * 0.5f - 5.0f});
+    for (int z = 0; z < kCells; ++z)
+        for (int x = 0; x < kCells; ++x) {
+            const uint32_t i = static_cast<uint32_t>(z * (kCells + 1) + x), r = i + 1, u = i + kCells + 1,
+                           ur = u + 1;
+            m->indices.insert(m->indices.end(), {i, u, ur, i, ur, r});
+        }
+    return m;
+}
+
+TEST(PhysicsBodies, MeshSurfacesAreSmoothAndThinSurfacesHoldFastBodies) {
+    Engine e;
+    e.createObject("Floor").addComponent<MeshCollider>().setMesh(finelyCutFloor());
+    // Two wheels sliding along at 12 m/s cross hundreds of triangle edges without a hop.
+    SceneObject& bike = e.createObject("Bike");
+    bike.setPosition({0.1f, 0, 0});
+    for (float z : {0.5f, -0.5f}) {
+        auto& wheel = bike.addComponent<SphereCollider>();
+        wheel.setRadius(0.26f);
+        wheel.setCenter({0, 0.26f, z});
+    }
+    auto& body = bike.addComponent<RigidBody>();
+    body.setMass(80.0f);
+    body.setFreezeRotation(true);
+    for (int i = 0; i < 25; ++i)
+        e.advanceFrame(kStep);
+    body.setVelocity({0, 0, 12});
+    float largestRise = 0.0f;
+    for (int i = 0; i < 100; ++i) {
+        e.advanceFrame(kStep);
+        largestRise = std::max(largestRise, std::fabs(body.velocity().y));
+    }
+    EXPECT_LT(largestRise, 0.1f);
+    EXPECT_GT(bike.position().z, 8.0f);
+
+    // A 0.1 m ball at 40 m/s moves 0.8 m per step, four times its size: it still stops on the floor.
+    SceneObject& pebble = e.createObject("Pebble");
+    pebble.setPosition({-10, 3, 10});
+    pebble.addComponent<SphereCollider>().setRadius(0.1f);
+    auto& fast = pebble.addComponent<RigidBody>();
+    fast.setVelocity({0, -40, 0});
+    for (int i = 0; i < 30; ++i)
+        e.advanceFrame(kStep);
+    EXPECT_GT(pebble.position().y, 0.0f);
 }
 
 } // namespace

@@ -33,9 +33,9 @@ class PressCounter : public Component {
 };
 
 struct CanvasFixture : ::testing::Test {
+    std::map<std::string, float> controls; // outlives the engine: shutdown releases held controls
     Engine engine;
     UISystem& ui = engine.system<UISystem>();
-    std::map<std::string, float> controls;
     SceneObject& layer = engine.createObject("TouchControls");
     Canvas& canvas = layer.addComponent<Canvas>();
     OnScreenStick* stick = nullptr;

@@ -27,10 +27,11 @@ Bike::Bike() {
 Bike::~Bike() = default;
 
 void Bike::describe(engine::Schema& s) {
-    s.field("frontWheelBox", frontWheelBox);
-    s.field("rearWheelBox", rearWheelBox);
-    s.field("frontPegBox", frontPegBox);
-    s.field("rearPegBox", rearPegBox);
+    // The contact check probes these four boxes every step.
+    s.required("frontWheelBox", frontWheelBox);
+    s.required("rearWheelBox", rearWheelBox);
+    s.required("frontPegBox", frontPegBox);
+    s.required("rearPegBox", rearPegBox);
     s.field("nextTrickCommand", nextTrickCommand);
     s.field("Turn", Turn);
     s.field("OscillationSpeed", OscillationSpeed);
