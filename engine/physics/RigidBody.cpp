@@ -211,7 +211,10 @@ void RigidBody::rebuildCompound() {
     }
     if (!children.empty()) {
         centroid /= totalWeight;
-        if (automaticCenterOfMass_) centerOfMass_ = centroid;
+        if (automaticCenterOfMass_ && !exactlyEqual(centroid, centerOfMass_)) {
+            centerOfMass_ = centroid;
+            dropJoints();
+        }
     }
     for (const Child& ch : children)
         compound_->addChildShape(btTransform(toBt(ch.rot), toBt(ch.pos - centerOfMass_)), ch.shape);
@@ -336,6 +339,7 @@ void RigidBody::setCenterOfMass(Vec3 local) {
     const Quat rot = rotation();
     const Vec3 shift = local - centerOfMass_;
     centerOfMass_ = local;
+    dropJoints();
     for (int i = 0; i < compound_->getNumChildShapes(); ++i) {
         btTransform t = compound_->getChildTransform(i);
         t.setOrigin(t.getOrigin() - toBt(shift));
@@ -344,6 +348,12 @@ void RigidBody::setCenterOfMass(Vec3 local) {
     compound_->recalculateLocalAabb();
     // The pivot stays where it is; only Bullet's body frame (the centre of mass) moves.
     setBulletPose(pivot, rot, true);
+}
+
+void RigidBody::dropJoints() {
+    // Joint frames live in the centre-of-mass frame: they are built again on the next step.
+    for (Joint* j : std::vector<Joint*>(joints))
+        j->dropConstraint();
 }
 
 Vec3 RigidBody::worldCenterOfMass() const {

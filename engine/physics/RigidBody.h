@@ -138,6 +138,7 @@ class RigidBody : public Component {
     void cacheObjectPose();
     Vec3 inverseInertiaTimes(Vec3 worldVector) const;
     void sweepFastMove();
+    void dropJoints();
 
     // Serialized.
     float mass_ = 1.0f;

@@ -1,6 +1,23 @@
 #pragma once
 // Text form of styles: CSS-like declarations ("width: 50%; border-top-width: 4px") and stylesheets
-// of simple rules (".tile { ... }", "#MenuUI { ... }", "button:disabled { ... }").
+// of simple rules (".tile { ... }", "#MenuUI { ... }", "button:disabled { ... }", "label.big { ... }").
+//
+// Properties (lengths in px, "px" optional; colours: #rgb, #rrggbb, #rrggbbaa, rgb(), rgba(),
+// color(r, g, b[, a]) with raw 0..1 channels, or white/black/red/lime/green/blue/yellow/orange/
+// gray/transparent):
+//   display: flex | none                 visibility: visible | hidden (inherited)
+//   color, font-size, text-align: left | center | right (all inherited)
+//   background-color, background-image: url("textures/x.png") | none,
+//   background-size: stretch | contain | cover
+//   border-width, border-color, padding, margin: 1 to 4 values (top right bottom left), or per
+//   side: border-top-width, border-left-color, padding-bottom, margin-right, ...
+//   width, height: px | N% | auto (border-box sizes)
+//   flex-direction: column | row         flex-wrap: nowrap | wrap       flex-grow: N
+//   justify-content: flex-start | center | flex-end | space-between | space-around
+//   align-items, align-self: flex-start | center | flex-end | stretch (align-self also auto)
+//   position: relative | absolute        top, right, bottom, left: px | N%
+//   picking-mode: position | ignore
+// Rules are ordered by specificity (names, then classes and :disabled, then kinds), then by order.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -192,4 +192,45 @@ TEST(PhysicsContacts, TriggerOfAMovingBodyAndKilledRagdollPart) {
     EXPECT_NEAR(bone.position().y, 0.25f, 0.03f);
 }
 
+TEST(PhysicsContacts, KinematicSolidAndCompoundChildrenReportBegins) {
+    Engine e;
+    BoxCollider& ground = groundBox(e, 3);
+    auto& groundRec = ground.object().addComponent<Recorder>();
+    // A kinematic solid body moved into a static box reports a collision on both sides.
+    SceneObject& pusher = e.createObject("Pusher");
+    pusher.setPosition({5, 2, 0});
+    pusher.addComponent<SphereCollider>().setRadius(0.5f);
+    auto& kin = pusher.addComponent<RigidBody>();
+    kin.setKinematic(true);
+    auto& pusherRec = pusher.addComponent<Recorder>();
+    // A body with two wheel spheres on child objects lands: one begin per wheel, on the body's object.
+    SceneObject& bike = e.createObject("Bike");
+    bike.setPosition({-5, 1, 0});
+    std::vector<Collider*> wheels;
+    for (float z : {0.5f, -0.5f}) {
+        SceneObject& w = e.createObject("Wheel", &bike);
+        w.setLocalPosition({0, 0.26f, z});
+        auto& sphere = w.addComponent<SphereCollider>();
+        sphere.setRadius(0.26f);
+        wheels.push_back(&sphere);
+    }
+    auto& body = bike.addComponent<RigidBody>();
+    body.setFreezeRotation(true);
+    auto& bikeRec = bike.addComponent<Recorder>();
+
+    for (int i = 1; i <= 4; ++i) {
+        kin.movePosition({5, 2.0f - 0.5f * float(i), 0});
+        e.advanceFrame(kStep);
+    }
+    run(e, 60);
+    EXPECT_EQ(pusherRec.collisions, 1);
+    EXPECT_EQ(pusherRec.last.collider, &ground);
+    EXPECT_EQ(bikeRec.collisions, 2);
+    EXPECT_EQ(bikeRec.last.object, &ground.object());
+    EXPECT_EQ(groundRec.collisions, 3);
+    EXPECT_EQ(groundRec.last.object, &bike); // the body's object, not the wheel's
+    const Collider* lastWheel = groundRec.last.collider;
+    EXPECT_TRUE(lastWheel == wheels[0] || lastWheel == wheels[1]);
+}
+
 } // namespace

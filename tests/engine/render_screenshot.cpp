@@ -40,11 +40,14 @@ std::string runner(bool window, const std::filesystem::path& shot, int quality) 
     std::string args = std::string(" --assets ") + fixtures +
                        " --quiet --width 1280 --height 720 --quality " + std::to_string(quality) +
                        " --screenshot " + shot.string();
+    // The GL driver unloads itself at exit and leaves allocations whose owner no leak report can
+    // name; sanitizer builds still check the run for memory errors.
+    const std::string env = "ASAN_OPTIONS=detect_leaks=0 ";
     if (window)
         // xvfb-run -a races when several start at once (ctest -j): give each its own display number.
-        return "xvfb-run -a -n " + std::to_string(200 + (getpid() % 400) * 4 + quality) +
+        return env + "xvfb-run -a -n " + std::to_string(200 + (getpid() % 400) * 4 + quality) +
                " -s '-screen 0 1280x720x24' " + std::string(PARKRIDER_BINARY) + " --seconds 0.5" + args;
-    return std::string(PARKRIDER_BINARY) + " --headless --seconds 0.2" + args;
+    return env + PARKRIDER_BINARY + " --headless --seconds 0.2" + args;
 }
 
 class RenderScreenshot : public ::testing::TestWithParam<std::tuple<bool, int>> {};

@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/StyleParser.h"
 #include "engine/ui/UIDocument.h"
 
 using namespace engine;
@@ -130,6 +131,49 @@ TEST_F(DocFixture, InlineStyleBeatsSheetAndNoValueFallsBackToIt) {
     EXPECT_EQ(label->computed().color, (Color{0.9607843f, 0.2627451f, 0.03921569f, 1}));
     EXPECT_FLOAT_EQ(button->computed().fontSize, 20.0f);
     EXPECT_NEAR(button->computed().color.r, 128.0f / 255, 1e-6);
+}
+
+TEST(UIStyleText, ColoursAndPerSideShorthands) {
+    const TextOrigin at{"t.ui.xml", 1};
+    struct ColorCase {
+        const char* text;
+        Color expect;
+    };
+    const ColorCase colours[] = {
+        {"#fff", {1, 1, 1, 1}},
+        {"#ff000080", {1, 0, 0, 128.0f / 255}},
+        {"rgb(245, 67, 10)", {245.0f / 255, 67.0f / 255, 10.0f / 255, 1}},
+        {"rgba(0, 0, 0, 0.5)", {0, 0, 0, 0.5f}},             // alpha is 0..1, not 0..255
+        {"color(191, 191, 192, 255)", {191, 191, 192, 255}}, // raw channels, clamped only when drawn
+        {"transparent", {0, 0, 0, 0}},
+    };
+    for (auto& c : colours) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseColor(c.text, at), c.expect);
+    }
+    for (const char* bad : {"#12", "rgb(1, 2)", "hsl(1, 2, 3)", "blurple", "rgb(a, b, c)"})
+        EXPECT_THROW(parseColor(bad, at), DataError) << bad;
+
+    struct SideCase {
+        const char* text;
+        float top, right, bottom, left;
+    };
+    const SideCase sides[] = {
+        {"padding: 5px", 5, 5, 5, 5},
+        {"padding: 5px 10px", 5, 10, 5, 10},
+        {"padding: 1px 2px 3px", 1, 2, 3, 2},
+        {"padding: 1 2 3 4", 1, 2, 3, 4},
+        {"padding: 1px; padding-left: 9px", 1, 1, 1, 9},
+    };
+    for (auto& c : sides) {
+        SCOPED_TRACE(c.text);
+        Style s;
+        applyDeclarations(c.text, s, at);
+        EXPECT_EQ(s.padding.top(), c.top);
+        EXPECT_EQ(s.padding.right(), c.right);
+        EXPECT_EQ(s.padding.bottom(), c.bottom);
+        EXPECT_EQ(s.padding.left(), c.left);
+    }
 }
 
 TEST(UIDocumentErrors, BadDocumentsNameFileLineAndReason) {

@@ -2,6 +2,7 @@
 // four animation-event hooks.
 #include <gtest/gtest.h>
 
+#include "game/GAME/Scripts/RealWheel.h"
 #include "support/RiderRig.h"
 
 using game::SecondTrickCommand;
@@ -71,4 +72,31 @@ TEST(Bike, AnimationEventsReachTheHooksByName) {
     bikeObject.invokeOperation("SwitchToAir", "");
     EXPECT_FLOAT_EQ(b.OscillationSpeed, 0.0f);
     EXPECT_TRUE(bikeObject.invokeOperation("StartTrick", ""));
+}
+
+TEST(RealWheel, DrawsItsFanAndCastsNothing) {
+    rig::RiderRig r;
+    r.frames(1);
+    engine::SceneObject& wheelObject = r.engine.createObject("Wheel");
+    auto& wheel = wheelObject.addComponent<game::RealWheel>();
+    wheel.length = 2.0f;
+    struct Case {
+        float rayCount;
+        std::size_t lines;
+    };
+    for (const Case k : {Case{4.5f, 5}, Case{0.0f, 0}, Case{-3.0f, 0}, Case{3.0f, 3}}) {
+        engine::Log::debugLines().clear();
+        wheel.rayCount = k.rayCount;
+        EXPECT_FALSE(wheel.WheelGroundDetectorRadial());
+        ASSERT_EQ(engine::Log::debugLines().size(), k.lines) << k.rayCount;
+    }
+    engine::Log::debugLines().clear();
+    wheel.rayCount = 4.5f;
+    wheel.WheelGroundDetectorRadial();
+    const auto& lines = engine::Log::debugLines();
+    const engine::Vec3 first = lines[0].to - lines[0].from;
+    const engine::Vec3 second = lines[1].to - lines[1].from;
+    EXPECT_NEAR(engine::angle(first, second), 80.0f, 1e-3f);
+    EXPECT_NEAR(first.magnitude(), 2.0f, 1e-5f);
+    EXPECT_EQ(lines[0].color, (engine::Color{1, 0, 1, 1}));
 }

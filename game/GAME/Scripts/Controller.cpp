@@ -8,6 +8,7 @@
 #include "engine/log/Log.h"
 #include "engine/math/Scalar.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneObject.h"
@@ -21,6 +22,8 @@ ENGINE_REGISTER_COMPONENT(Controller);
 namespace {
 
 constexpr int kTargetFrameRate = 60;
+constexpr int kHopLayerA = 0;
+constexpr int kHopLayerB = 6;
 constexpr float kSecondTrickThreshold = 0.1f;
 constexpr float kGrindCrouchRate = 20.0f;        // per s, toward 1
 constexpr float kCrouchHoldAfterLanding = 0.45f; // s on the ground
@@ -88,6 +91,10 @@ void Controller::describe(engine::Schema& s) {
 
 void Controller::onCreate() {
     r = object().getComponent<engine::RigidBody>();
+    // A forward or backward grind hop switches layers 0 and 6 apart for 0.2 s; the switch is global,
+    // so a scene left inside that time would leave them apart for good. A new rider starts them
+    // colliding again.
+    engine::Physics::setLayerCollision(engine(), kHopLayerA, kHopLayerB, true);
     engine::ActionSet* set = inputActions.get();
     const char* const names[] = {"Move",         "Acceleration", "Jump",         "SecondTrick1",
                                  "SecondTrick2", "SecondTrick3", "SecondTrick4", "Transfer"};
