@@ -31,11 +31,11 @@ class ParkRun {
     bool play(const nlohmann::json& events, float seconds) {
         std::ofstream(dir_ / "script.json") << nlohmann::json{{"events", events}}.dump();
         const fs::path park = fs::path(PARKRIDER_TEST_FIXTURES) / "park";
-        const std::string cmd = std::string("'") + PARKRIDER_BINARY + "' --headless --quiet --scene Park --assets '" +
-                                park.string() + "' --prefs '" + (dir_ / "prefs.json").string() + "' --script '" +
-                                (dir_ / "script.json").string() + "' --report '" + (dir_ / "report.json").string() +
-                                "' --seconds " + std::to_string(seconds) + " 2>'" + (dir_ / "err.txt").string() +
-                                "' >/dev/null";
+        const std::string cmd =
+            std::string("'") + PARKRIDER_BINARY + "' --headless --quiet --scene Park --assets '" +
+            park.string() + "' --prefs '" + (dir_ / "prefs.json").string() + "' --script '" +
+            (dir_ / "script.json").string() + "' --report '" + (dir_ / "report.json").string() +
+            "' --seconds " + std::to_string(seconds) + " 2>'" + (dir_ / "err.txt").string() + "' >/dev/null";
         const int status = std::system(cmd.c_str());
         std::ifstream err(dir_ / "err.txt");
         error_.assign(std::istreambuf_iterator<char>(err), {});
