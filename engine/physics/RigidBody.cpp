@@ -293,6 +293,17 @@ void RigidBody::applyKinematicFlags() {
 
 void RigidBody::setKinematic(bool on) {
     if (isKinematic_ == on) return;
+    if (!on && (hasMovePosition_ || hasMoveRotation_)) {
+        // A move issued before the switch still completes: the body leaves from its target.
+        const Vec3 tp = hasMovePosition_ ? movePosition_ : position();
+        const Quat tq = hasMoveRotation_ ? moveRotation_ : rotation();
+        hasMovePosition_ = hasMoveRotation_ = false;
+        object().setPositionAndRotation(tp, tq);
+        if (inWorld_) {
+            setBulletPose(tp, tq, true);
+            cacheObjectPose();
+        }
+    }
     isKinematic_ = on;
     if (!inWorld_) return;
     PhysicsWorld& world = engine().system<PhysicsSystem>().world();

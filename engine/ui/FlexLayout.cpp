@@ -80,6 +80,24 @@ float heightFor(Element& e, float width, float containingH) {
     return content + vert(s);
 }
 
+/// Narrowest border-box width a text element can wrap to: its longest word.
+float minContentWidth(const Element& e) {
+    auto* t = asText(e);
+    if (!t) return 0.0f;
+    auto& tm = TextMeasure::instance();
+    float w = 0;
+    std::string_view s = t->text();
+    std::size_t start = 0;
+    while (start <= s.size()) {
+        const auto sp = s.find_first_of(" \n", start);
+        const auto word = s.substr(start, sp == std::string_view::npos ? std::string_view::npos : sp - start);
+        w = std::max(w, tm.width(word, e.computed().fontSize));
+        if (sp == std::string_view::npos) break;
+        start = sp + 1;
+    }
+    return std::ceil(w) + hori(e.computed());
+}
+
 struct Item {
     Element* el;
     float main = 0, cross = 0;             // border-box sizes
@@ -89,6 +107,32 @@ struct Item {
     float outerMain() const { return main + mainBefore + mainAfter; }
     float outerCross() const { return cross + crossBefore + crossAfter; }
 };
+
+/// Takes `deficit` (px, negative) out of the auto-width texts of items [b, en), in proportion to
+/// their widths and never below their longest word; other items keep their size.
+void shrinkTexts(std::vector<Item>& items, std::size_t b, std::size_t en, float& deficit, float containingH) {
+    for (int pass = 0; pass < 4 && deficit < -0.01f; ++pass) {
+        float total = 0;
+        for (std::size_t i = b; i < en; ++i) {
+            Element& el = *items[i].el;
+            if (asText(el) && el.computed().width.isAuto() && items[i].main > minContentWidth(el))
+                total += items[i].main;
+        }
+        if (total <= 0) break;
+        float taken = 0;
+        for (std::size_t i = b; i < en; ++i) {
+            Item& it = items[i];
+            Element& el = *it.el;
+            const float floor = minContentWidth(el);
+            if (!asText(el) || !el.computed().width.isAuto() || it.main <= floor) continue;
+            const float next = std::max(floor, it.main + deficit * it.main / total);
+            taken += it.main - next;
+            it.main = next;
+            if (!it.fixedCross) it.cross = heightFor(el, it.main, containingH);
+        }
+        deficit += taken;
+    }
+}
 
 Align alignOf(const Element& child, const Element& parent) {
     const Align a = child.computed().alignSelf;
@@ -177,6 +221,8 @@ float flow(Element& e, Rect content, bool knownHeight, bool place) {
             }
             freeSpace = 0;
         }
+        // Shrink texts of a row that does not fit: they wrap, down to their longest word.
+        if (row && freeSpace < 0) shrinkTexts(items, b, en, freeSpace, ch);
         // The line's cross size.
         float lineCross = 0;
         for (std::size_t i = b; i < en; ++i)

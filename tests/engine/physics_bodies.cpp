@@ -127,15 +127,17 @@ TEST(PhysicsBodies, KinematicMoveReportsItsVelocityAndKeepsItWhenMadeDynamic) {
     EXPECT_NEAR(ball.body->angularVelocity().y, 3.14159265f / 2 / kStep, 1e-2f);
     EXPECT_NEAR(angleBetween(ball.object.rotation(), Quat::angleAxis(90, Vec3::up())), 0.0f, 1e-2f);
 
-    // A kinematic body ignores forces.
+    // A kinematic body ignores forces. The move issued before the switch still completes.
     ball.body->addForce({0, 1000, 0}, ForceMode::VelocityChange);
+    ball.body->movePosition({4.5f, 0, 0});
     ball.body->setKinematic(false);
     expectVec(ball.body->velocity(), {50, 0, 0}, 1e-2f);
+    expectVec(ball.body->position(), {4.5f, 0, 0});
     ball.body->setAngularVelocity({});
     e.advanceFrame(kStep);
     // Dynamic now: it keeps going at 50 m/s and gravity acts again.
     expectVec(ball.body->velocity(), {50, -9.81f * kStep, 0}, 1e-2f);
-    EXPECT_NEAR(ball.object.position().x, 5.0f, 1e-2f);
+    EXPECT_NEAR(ball.object.position().x, 5.5f, 1e-2f);
 }
 
 TEST(PhysicsBodies, KinematicBodyFollowsItsObject) {

@@ -171,6 +171,23 @@ TEST_F(LayoutFixture, LabelsAreMeasuredWithTheFontAndWrap) {
         EXPECT_LE(line.rect.width, 120.5f) << line.text;
 }
 
+TEST_F(LayoutFixture, TextsInARowThatIsTooNarrowWrap) {
+    auto& tm = TextMeasure::instance();
+    doc.loadFromString(R"(<ui><element name="Row" style="flex-direction: row; width: 300px">
+        <element name="Icon" style="width: 100px; height: 20px"/>
+        <label name="Help" text="W A S D, arrow keys, left stick, and a few more words"/>
+      </element></ui>)",
+                       "t.ui.xml");
+    layout();
+    const Rect help = rectOf("Help");
+    EXPECT_FLOAT_EQ(help.x, 100.0f);
+    EXPECT_LE(help.x + help.width, 300.5f);
+    EXPECT_GE(root().q<Label>("Help")->textLines().size(), 2u);
+    EXPECT_FLOAT_EQ(rectOf("Row").height, help.height);
+    EXPECT_FLOAT_EQ(help.height,
+                    tm.lineHeight(16) * static_cast<float>(root().q<Label>("Help")->textLines().size()));
+}
+
 TEST_F(LayoutFixture, DrawnColoursAreClampedAndBordersDrawOverTheBackground) {
     auto& ui = engine.system<UISystem>();
     doc.loadFromString(R"xml(<ui><element name="Tile" style="width: 100px; height: 50px; border-width: 4px;
