@@ -1,0 +1,48 @@
+// Scripted rides on the fixture park's ledge rail through the headless game: a rail landing
+// planned at take-off that grinds and hops off forward or to the side.
+#include <gtest/gtest.h>
+
+#include "support/ParkRun.h"
+
+using nlohmann::json;
+using replay::set;
+
+namespace {
+
+/// Pedals off to the right toward the ledge rail and bunny-hops so the rail lies under the landing.
+json railRun() {
+    return {set(0.2f, "Acceleration", 0.6f), set(0.4f, "Move", 1, 0), set(0.75f, "Move", 0, 0),
+            set(0.7f, "Jump", 1), set(1.2f, "Jump", 0)};
+}
+
+TEST(RideRail, PlannedRailLandingGrinds) {
+    replay::ParkRun run("rail_grind");
+    ASSERT_TRUE(run.play(railRun(), 2.8f)) << run.error();
+    const json& r = run.rider();
+    EXPECT_TRUE(run.logged("distance ")) << "the take-off planned a rail landing";
+    EXPECT_TRUE(r["isGrinding"]);
+    EXPECT_TRUE(r["alive"]);
+    EXPECT_NEAR(r["velocity"][2].get<float>(), 6.0f, 0.1f) << "6 m/s along the rail";
+}
+
+TEST(RideRail, HopsLeaveTheRailAndLand) {
+    for (auto [x, y] : {std::pair{0.0f, 1.0f}, {-1.0f, 0.0f}}) {
+        json events = railRun();
+        events.push_back(set(2.6f, "Move", x, y));
+        events.push_back(set(2.9f, "Move", 0, 0));
+        replay::ParkRun hop("rail_hop");
+        ASSERT_TRUE(hop.play(events, 3.0f)) << hop.error();
+        EXPECT_FALSE(hop.rider()["isGrinding"]) << x << "," << y;
+        EXPECT_FALSE(hop.rider()["isGrounded"]);
+        EXPECT_GT(hop.rider()["velocity"][1].get<float>(), 2.0f);
+
+        replay::ParkRun landed("rail_hop_landed");
+        ASSERT_TRUE(landed.play(events, 5.0f)) << landed.error();
+        EXPECT_TRUE(landed.rider()["alive"]);
+        EXPECT_TRUE(landed.rider()["isGrounded"]);
+        EXPECT_FALSE(landed.rider()["isGrinding"]);
+        EXPECT_LT(landed.rider()["position"][1].get<float>(), 0.1f) << "back on the ground";
+    }
+}
+
+} // namespace
