@@ -568,8 +568,8 @@ def bike_model():
     rider_root = obj("RiderRoot", children=[
         obj("HipsTarget", (0, 0.95, -0.15), oid="HipsTarget"),
         obj("LookTarget", (0, 1.55, 3.0), oid="LookTarget"),
-        obj("ElbowHint_L", (-0.42, 1.05, -0.05), oid="ElbowHint_L"),
-        obj("ElbowHint_R", (0.42, 1.05, -0.05), oid="ElbowHint_R"),
+        obj("ElbowHint_L", (-0.32, 0.85, -0.25), oid="ElbowHint_L"),
+        obj("ElbowHint_R", (0.32, 0.85, -0.25), oid="ElbowHint_R"),
         obj("KneeHint_L", (-0.2, 0.85, 0.6), oid="KneeHint_L"),
         obj("KneeHint_R", (0.2, 0.85, 0.6), oid="KneeHint_R"),
     ])
