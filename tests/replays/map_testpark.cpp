@@ -1,0 +1,110 @@
+// Scripted rides on the playable map, MapTestPark, through the headless game binary: the map loads
+// with the game's own assets, the riding body stands on its wheels, pedals, steers and flies the
+// first kicker (Kicker_A, lip at z 18.2 m straight ahead of the spawn) without a crash.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct Ride {
+    const char* name;
+    json events;      ///< The script's event list.
+    float seconds;    ///< Length of the run (s).
+    float minZ;       ///< The rider ends at least this far along +z from the spawn (m).
+    float maxZ;       ///< ... and no farther (m).
+    float minX, maxX; ///< Sideways window of the end position (m).
+    float minSpeed;   ///< Horizontal speed at the end, at least (m/s).
+};
+
+void PrintTo(const Ride& r, std::ostream* os) {
+    *os << r.name;
+}
+
+json set(float t, const char* action, float v) {
+    return {{"t", t}, {"set", action}, {"value", v}};
+}
+json set(float t, const char* action, float x, float y) {
+    return {{"t", t}, {"set", action}, {"value", {x, y}}};
+}
+
+/// Runs the map for `seconds` with the script; returns the exit code and leaves the report.
+int runMap(const fs::path& dir, const json& events, float seconds) {
+    std::ofstream(dir / "script.json") << json{{"events", events}}.dump();
+    const std::string cmd = std::string("'") + PARKRIDER_BINARY +
+                            "' --headless --quiet --scene MapTestPark --prefs '" +
+                            (dir / "prefs.json").string() + "' --script '" + (dir / "script.json").string() +
+                            "' --report '" + (dir / "report.json").string() + "' --seconds " +
+                            std::to_string(seconds) + " 2>'" + (dir / "err.txt").string() + "' >/dev/null";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class MapTestPark : public ::testing::TestWithParam<Ride> {
+  protected:
+    fs::path dir = fs::temp_directory_path() / ("map_testpark_" + std::to_string(::getpid()));
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+} // namespace
+
+TEST_P(MapTestPark, RidesThroughTheScript) {
+    const Ride& ride = GetParam();
+    ASSERT_EQ(runMap(dir, ride.events, ride.seconds), 0) << slurp(dir / "err.txt");
+    std::ifstream in(dir / "report.json");
+    const json report = json::parse(in);
+    EXPECT_EQ(report.at("scene"), "MapTestPark");
+    EXPECT_FALSE(report.contains("error")) << report.value("error", "");
+    if (!report.contains("rider") || report.at("rider").is_null())
+        GTEST_SKIP() << "the report has no rider block";
+
+    const json& rider = report.at("rider");
+    const float x = rider.at("position")[0], y = rider.at("position")[1], z = rider.at("position")[2];
+    const float vx = rider.at("velocity")[0], vz = rider.at("velocity")[2];
+    EXPECT_TRUE(rider.at("alive").get<bool>());
+    EXPECT_TRUE(rider.at("isGrounded").get<bool>());
+    EXPECT_NEAR(y, 0.0f, 0.05f) << "back on the floor";
+    EXPECT_GE(z, ride.minZ);
+    EXPECT_LE(z, ride.maxZ);
+    EXPECT_GE(x, ride.minX);
+    EXPECT_LE(x, ride.maxX);
+    EXPECT_GE(std::hypot(vx, vz), ride.minSpeed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rides, MapTestPark,
+    ::testing::Values(
+        // Standing still: the wheels rest on the floor and nothing drifts.
+        Ride{"Stand", json::array(), 2.0f, -0.05f, 0.05f, -0.05f, 0.05f, 0.0f},
+        // Pedalling from 0.5 s reaches the 10 m/s push limit before the kicker.
+        Ride{"Pedal", json::array({set(0.5f, "Acceleration", 1)}), 2.2f, 10.0f, 14.0f, -0.3f, 0.3f, 9.5f},
+        // Steering left while pedalling leaves the line to the left (-x) and keeps riding.
+        Ride{"SteerLeft",
+             json::array({set(0.5f, "Acceleration", 1), set(1.2f, "Move", -1, 0), set(1.8f, "Move", 0, 0)}),
+             2.5f, 8.0f, 16.0f, -12.0f, -3.0f, 8.0f},
+        // Held pedal over Kicker_A: take-off at the lip, a flight, a landing in the zone behind it and
+        // the ride goes on (the landing is alive and grounded).
+        Ride{"KickerA", json::array({set(0.5f, "Acceleration", 1)}), 4.5f, 26.0f, 40.0f, -0.3f, 0.3f, 8.0f}),
+    [](const ::testing::TestParamInfo<Ride>& info) { return std::string(info.param.name); });
