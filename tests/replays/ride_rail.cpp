@@ -1,5 +1,5 @@
-// Scripted rides on the fixture park's ledge rail through the headless game: a rail landing
-// planned at take-off that grinds and hops off forward or to the side.
+// Scripted rides on the fixture park's rails through the headless game: a rail landing planned at
+// take-off that grinds and hops off forward or to the side, and a landing across a rail that kills.
 #include <gtest/gtest.h>
 
 #include "support/ParkRun.h"
@@ -43,6 +43,39 @@ TEST(RideRail, HopsLeaveTheRailAndLand) {
         EXPECT_FALSE(landed.rider()["isGrinding"]);
         EXPECT_LT(landed.rider()["position"][1].get<float>(), 0.1f) << "back on the ground";
     }
+}
+
+} // namespace
+
+namespace {
+
+/// From the ParkLedge spawn: pedal at the ledge lying across the way and bunny-hop onto it. With
+/// `lockedSpin` a flick of the stick latches and at once locks a spin, which stops the flight's
+/// turn toward the ledge's line, so the bike comes down across it.
+json ledgeRun(bool lockedSpin) {
+    json events = {set(0.2f, "Acceleration", 0.6f), set(0.7f, "Jump", 1), set(1.0f, "Jump", 0)};
+    if (lockedSpin) {
+        events.push_back(set(1.1f, "Move", -1, 0));
+        events.push_back(set(1.17f, "Move", 0, 0));
+    }
+    return events;
+}
+
+TEST(RideRail, MisalignedRailLandingKills) {
+    replay::ParkRun run("ledge_kill", "ParkLedge");
+    ASSERT_TRUE(run.play(ledgeRun(true), 2.1f)) << run.error();
+    const json& r = run.rider();
+    EXPECT_FALSE(r["alive"]);
+    EXPECT_TRUE(r["isGrounded"]) << "the touch-down still ran";
+    EXPECT_FALSE(r["isGrinding"]);
+    EXPECT_NEAR(r["position"][1].get<float>(), 0.3f, 0.05f) << "on top of the ledge";
+}
+
+TEST(RideRail, TheSameLandingTurnedInLineGrinds) {
+    replay::ParkRun run("ledge_grind", "ParkLedge");
+    ASSERT_TRUE(run.play(ledgeRun(false), 2.5f)) << run.error();
+    EXPECT_TRUE(run.rider()["alive"]);
+    EXPECT_TRUE(run.rider()["isGrinding"]);
 }
 
 } // namespace

@@ -22,6 +22,7 @@ struct GlWindowSettings {
     int height = 720;    ///< Pixels.
     bool visible = true; ///< False: hidden window or offscreen surface (screenshots, tests).
     bool vsync = true;
+    bool preferGles = false; ///< Ask for OpenGL ES 3.0 first (checks the shaders on the mobile dialect).
 };
 
 class GlBackend : public RenderBackend {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,8 +18,10 @@ namespace fs = std::filesystem;
 /// One run of the park: the script's events go in as JSON, the report comes back.
 class ParkRun {
   public:
-    explicit ParkRun(const std::string& name)
-        : dir_(fs::temp_directory_path() / ("park_" + name + "_" + std::to_string(::getpid()))) {
+    /// A run named `name` (its scratch folder) of the park scene `scene`.
+    explicit ParkRun(const std::string& name, std::string scene = "Park")
+        : scene_(std::move(scene)),
+          dir_(fs::temp_directory_path() / ("park_" + name + "_" + std::to_string(::getpid()))) {
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -32,7 +35,7 @@ class ParkRun {
         std::ofstream(dir_ / "script.json") << nlohmann::json{{"events", events}}.dump();
         const fs::path park = fs::path(PARKRIDER_TEST_FIXTURES) / "park";
         const std::string cmd =
-            std::string("'") + PARKRIDER_BINARY + "' --headless --quiet --scene Park --assets '" +
+            std::string("'") + PARKRIDER_BINARY + "' --headless --quiet --scene " + scene_ + " --assets '" +
             park.string() + "' --prefs '" + (dir_ / "prefs.json").string() + "' --script '" +
             (dir_ / "script.json").string() + "' --report '" + (dir_ / "report.json").string() +
             "' --seconds " + std::to_string(seconds) + " 2>'" + (dir_ / "err.txt").string() + "' >/dev/null";
@@ -56,6 +59,7 @@ class ParkRun {
     }
 
   private:
+    std::string scene_;
     fs::path dir_;
     nlohmann::json report_;
     std::string error_;
