@@ -674,16 +674,20 @@ def riding_body():
         rider_constraints(),
     ], children=[{"prefab": "prefabs/RiderFigure.prefab.json"}])
     root = obj("RidingBody", layer=0, comps=[
-        {"type": "RigidBody", "mass": 80, "drag": 0, "angularDrag": 6, "maxAngularVelocity": 7,
+        {"type": "RigidBody", "mass": 80, "drag": 0, "angularDrag": 6, "maxAngularVelocity": 8,
          "inertiaTensor": [12, 10, 3], "automaticCenterOfMass": False, "centerOfMass": [0, 0.09, 0.07],
          "canSleep": False},
         {"type": "Controller", "inputActions": "asset:data/RiderControls.actions.json", "groundLayer": 24,
          "grindingLayer": 64, "rider": "#rider/Rider", "bike": "#bike/Bike", "controllerOutput": "#session",
          "GrindingParticles": "#GrindingParticles", "secondtrickcomplete": True},
     ], children=[wheel_col("WheelCollider_Front", 0.5), wheel_col("WheelCollider_Rear", -0.5), bike, rider])
-    root["//"] = ("Riding body: 80 kg so the controller's force-mode pushes give jumps of about a metre; no linear "
-                  "drag so planned flights land where planned; angular drag 6 stops the switch-landing turn; "
-                  "inertia (pitch 12, yaw 10, roll 3) and a 7 rad/s cap set flip and spin speeds.")
+    # The same riding body as the fixture park the rider's tests ride (tests/fixtures/park).
+    root["//"] = ("Riding body: 80 kg so the 50 N extra gravity and the 100/m of the landing prediction stay "
+                  "small; no linear drag, so planned flights (ramp returns, transfers, rail landings in 1 s) stay "
+                  "ballistic; angular drag 6 per second stops the switch-landing turn and settles full-stick "
+                  "steering; inertia (12, 10, 3) for the force-mode steering and flip torques; 8 rad/s top spin, "
+                  "so a held spin turns about 460 degrees a second. Wheels: spheres fixed to the body, so their "
+                  "friction (0.02, minimum-combined) only brakes a slide.")
     return root
 
 
