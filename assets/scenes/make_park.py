@@ -330,7 +330,7 @@ def kicker(name, pos, yaw, radius, angle_deg, width, oid=None):
     return obj(name, pos, [0, yaw, 0], children=kids, oid=oid)
 
 
-def quarter_pipe(name, pos, width, ramp_id, landing_id, transfer_id):
+def quarter_pipe(name, pos, width, ramp_id, landing_id, transfer_id, yaw=0):
     """Transition radius 3 m from the ground to a vertical lip at 3.0 .. 3.4 m, wall plane z = 0."""
     rad = 3.0
     path = Path().arc((-rad, rad), rad, -math.pi / 2, 0.0).line((0.0, rad), (0.0, 3.4))
@@ -341,12 +341,12 @@ def quarter_pipe(name, pos, width, ramp_id, landing_id, transfer_id):
         body_slices("Body", path, width - 0.04, "ramp_body", z_end=0.061),
         tube("Coping", (-width / 2, 3.4, 0.03), (width / 2, 3.4, 0.03), 0.045, "rail_metal"),
     ]
-    return obj(name, pos, [0, 0, 0], children=kids)
+    return obj(name, pos, [0, yaw, 0], children=kids)
 
 
-def line_spline(name, oid, pos, a, b):
+def line_spline(name, oid, pos, a, b, yaw=0):
     knots = [{"position": v3(a)}, {"position": v3(b)}]
-    return obj(name, pos, oid=oid, comps=[{"type": "SplineContainer", "splines": [{"knots": knots}]}])
+    return obj(name, pos, [0, yaw, 0], oid=oid, comps=[{"type": "SplineContainer", "splines": [{"knots": knots}]}])
 
 
 def rail(name, points, smooth=False, posts=True, oid=None):
@@ -665,7 +665,9 @@ def riding_body():
         obj("Probes", children=[
             probe("FrontWheelBox", 0.5, (0.08, 0.52, 0.30)), probe("RearWheelBox", -0.5, (0.08, 0.52, 0.30)),
             probe("FrontPegBox", 0.5, (0.30, 0.52, 0.04)), probe("RearPegBox", -0.5, (0.30, 0.52, 0.04))]),
-        obj("GrindingParticles", (0, 0.07, -0.5), oid="GrindingParticles", active=False),
+        obj("GrindingParticles", (0, 0.07, -0.5), oid="GrindingParticles", active=False, children=[
+            prim(f"Spark{i}", "sphere", (0.06 * math.sin(i * 2.1), 0.02 * (i % 3), -0.05 - 0.07 * i), "spark",
+                 radius=0.035 - 0.005 * i) for i in range(5)]),
         {"prefab": "prefabs/BikeModel.prefab.json", "id": "model"},
     ])
     rider = obj("Rider", oid="rider", comps=[
@@ -752,6 +754,13 @@ def scene():
         ("QP_B_LandingSpline", "QP_B_LandingSpline", (-2.25, 3.4, -0.40), (2.25, 3.4, -0.40), (27, 0, 70)),
         ("QP_B_TransferSpline", "QP_B_TransferSpline", (-7.5, 3.4, -0.40), (-6.0, 3.4, -0.40), (27, 0, 70))]:
         env.append(line_spline(sname, sid, at, a, b))
+
+    # A lone quarter pipe facing back toward the start (-x): no neighbour to transfer to, so its
+    # transfer line is its own landing line, and letting go of the pedal also brings you back.
+    env.append(quarter_pipe("QP_C", (44, 0, 20), 8.0, "QP_C_Surface", "QP_C_LandingSpline", "QP_C_LandingSpline", 90))
+    env.append(line_spline("QP_C_LandingSpline", "QP_C_LandingSpline", (44, 0, 20), (-3.25, 3.4, -0.40),
+                           (3.25, 3.4, -0.40), 90))
+    env.append(box("QP_C_Deck", (45.035, 1.7, 20), (1.93, 3.4, 8), "ramp_deck", GROUND, collider=True))
 
     for i, (x, z, s) in enumerate([(-70, -10, 1.2), (-72, 30, 1.0), (-69, 75, 1.3), (-71, 110, 1.1), (70, 0, 1.1),
                                    (72, 45, 1.3), (69, 90, 1.0), (-30, 128, 1.2), (20, 127, 1.0), (45, -48, 1.2),
