@@ -580,11 +580,27 @@ def bike_model():
     return obj("BikePivot", children=[steer_pivot, frame_pivot, rider_root])
 
 
-def limb(name, pos, child_pos, radius, material, children):
-    """A bone at `pos` (parent space) drawn as a capsule toward its child bone at `child_pos`."""
+RIDER_LAYER = 7
+
+
+def sensor(o, collider, tagged):
+    """Makes `o` a body-part sensor: a trigger on the rider layer; the tagged ones count as hits."""
+    collider["isTrigger"] = True
+    o.setdefault("components", []).append(collider)
+    o["layer"] = RIDER_LAYER
+    if tagged:
+        o["tag"] = "HitSensor"
+    return o
+
+
+def limb(name, pos, child_pos, radius, material, children, part=None):
+    """A bone at `pos` (parent space) drawn as a capsule toward its child bone at `child_pos`;
+    `part` = (collider radius, collider length, tagged) gives it a body-part sensor along the bone."""
     d = child_pos
     vis = prim(name + "Mesh", "capsule", mul(d, 0.5), material, quat_from_to((0, 1, 0), d), radius=radius,
                height=length(d) + 2 * radius)
+    if part:
+        sensor(vis, {"type": "CapsuleCollider", "radius": part[0], "height": r4(part[1] + 2 * part[0])}, part[2])
     return obj(name, pos, children=[vis] + children)
 
 
@@ -605,8 +621,10 @@ def rider_figure():
         hand = add(elbow, mul(lower, 0.28))
         hand_o = obj(f"Hand_{side}", sub(hand, elbow), children=[
             prim("HandMesh", "sphere", (0, 0, 0), "glove", radius=0.045)])
-        lower_o = limb(f"LowerArm_{side}", sub(elbow, shoulder), sub(hand, elbow), 0.04, "skin", [hand_o])
-        upper = limb(f"UpperArm_{side}", sub(shoulder, chest_w), sub(elbow, shoulder), 0.052, "shirt", [lower_o])
+        lower_o = limb(f"LowerArm_{side}", sub(elbow, shoulder), sub(hand, elbow), 0.04, "skin", [hand_o],
+                       (0.04, 0.28, False))
+        upper = limb(f"UpperArm_{side}", sub(shoulder, chest_w), sub(elbow, shoulder), 0.052, "shirt", [lower_o],
+                     (0.05, 0.30, True))
         return upper
 
     def leg(side):
@@ -618,8 +636,10 @@ def rider_figure():
         foot_p = add(knee, mul(lower, 0.42))
         foot_o = obj(f"Foot_{side}", sub(foot_p, knee), children=[
             box("Shoe", (0, -0.02, 0.04), (0.1, 0.07, 0.26), "shoe")])
-        lower_o = limb(f"LowerLeg_{side}", sub(knee, hip), sub(foot_p, knee), 0.05, "jeans", [foot_o])
-        return limb(f"UpperLeg_{side}", sub(hip, hips_w), sub(knee, hip), 0.068, "jeans", [lower_o])
+        lower_o = limb(f"LowerLeg_{side}", sub(knee, hip), sub(foot_p, knee), 0.05, "jeans", [foot_o],
+                       (0.05, 0.42, False))
+        return limb(f"UpperLeg_{side}", sub(hip, hips_w), sub(knee, hip), 0.068, "jeans", [lower_o],
+                    (0.07, 0.42, False))
 
     head = obj("Head", sub(head_w, neck_w), children=[
         prim("HeadMesh", "sphere", (0, 0.04, 0), "skin", radius=0.11),
@@ -636,6 +656,13 @@ def rider_figure():
     hips = obj("Hips", hips_w, children=[
         prim("Pelvis", "capsule", (0, 0, 0), "jeans", [0, 0, 90], radius=0.11, height=0.36),
         spine, leg("L"), leg("R")])
+    # Sensors that stay clear of ramps, rails and the floor in every riding pose carry the hit tag:
+    # hips, chest, head and upper arms. Hands, shins and feet come near the bike and the ground.
+    sensor(hips, {"type": "BoxCollider", "size": [0.32, 0.20, 0.22]}, True)
+    sensor(chest, {"type": "BoxCollider", "size": [0.36, 0.36, 0.22]}, True)
+    sensor(head, {"type": "SphereCollider", "radius": 0.12, "center": [0, 0.04, 0]}, True)
+    hips["//"] = ("Body parts: triggers on the rider layer (7) that move with the riding body; "
+                  "the HitSensor-tagged ones are the crash sensors.")
     return hips
 
 
