@@ -330,7 +330,7 @@ def kicker(name, pos, yaw, radius, angle_deg, width, oid=None):
     return obj(name, pos, [0, yaw, 0], children=kids, oid=oid)
 
 
-def quarter_pipe(name, pos, width, ramp_id, landing_id, transfer_id):
+def quarter_pipe(name, pos, width, ramp_id, landing_id, transfer_id, yaw=0):
     """Transition radius 3 m from the ground to a vertical lip at 3.0 .. 3.4 m, wall plane z = 0."""
     rad = 3.0
     path = Path().arc((-rad, rad), rad, -math.pi / 2, 0.0).line((0.0, rad), (0.0, 3.4))
@@ -341,12 +341,12 @@ def quarter_pipe(name, pos, width, ramp_id, landing_id, transfer_id):
         body_slices("Body", path, width - 0.04, "ramp_body", z_end=0.061),
         tube("Coping", (-width / 2, 3.4, 0.03), (width / 2, 3.4, 0.03), 0.045, "rail_metal"),
     ]
-    return obj(name, pos, [0, 0, 0], children=kids)
+    return obj(name, pos, [0, yaw, 0], children=kids)
 
 
-def line_spline(name, oid, pos, a, b):
+def line_spline(name, oid, pos, a, b, yaw=0):
     knots = [{"position": v3(a)}, {"position": v3(b)}]
-    return obj(name, pos, oid=oid, comps=[{"type": "SplineContainer", "splines": [{"knots": knots}]}])
+    return obj(name, pos, [0, yaw, 0], oid=oid, comps=[{"type": "SplineContainer", "splines": [{"knots": knots}]}])
 
 
 def rail(name, points, smooth=False, posts=True, oid=None):
@@ -568,8 +568,8 @@ def bike_model():
     rider_root = obj("RiderRoot", children=[
         obj("HipsTarget", (0, 0.95, -0.15), oid="HipsTarget"),
         obj("LookTarget", (0, 1.55, 3.0), oid="LookTarget"),
-        obj("ElbowHint_L", (-0.42, 1.05, -0.05), oid="ElbowHint_L"),
-        obj("ElbowHint_R", (0.42, 1.05, -0.05), oid="ElbowHint_R"),
+        obj("ElbowHint_L", (-0.32, 0.85, -0.25), oid="ElbowHint_L"),
+        obj("ElbowHint_R", (0.32, 0.85, -0.25), oid="ElbowHint_R"),
         obj("KneeHint_L", (-0.2, 0.85, 0.6), oid="KneeHint_L"),
         obj("KneeHint_R", (0.2, 0.85, 0.6), oid="KneeHint_R"),
     ])
@@ -665,7 +665,9 @@ def riding_body():
         obj("Probes", children=[
             probe("FrontWheelBox", 0.5, (0.08, 0.52, 0.30)), probe("RearWheelBox", -0.5, (0.08, 0.52, 0.30)),
             probe("FrontPegBox", 0.5, (0.30, 0.52, 0.04)), probe("RearPegBox", -0.5, (0.30, 0.52, 0.04))]),
-        obj("GrindingParticles", (0, 0.07, -0.5), oid="GrindingParticles", active=False),
+        obj("GrindingParticles", (0, 0.07, -0.5), oid="GrindingParticles", active=False, children=[
+            prim(f"Spark{i}", "sphere", (0.06 * math.sin(i * 2.1), 0.02 * (i % 3), -0.05 - 0.07 * i), "spark",
+                 radius=0.035 - 0.005 * i) for i in range(5)]),
         {"prefab": "prefabs/BikeModel.prefab.json", "id": "model"},
     ])
     rider = obj("Rider", oid="rider", comps=[
@@ -674,16 +676,20 @@ def riding_body():
         rider_constraints(),
     ], children=[{"prefab": "prefabs/RiderFigure.prefab.json"}])
     root = obj("RidingBody", layer=0, comps=[
-        {"type": "RigidBody", "mass": 80, "drag": 0, "angularDrag": 6, "maxAngularVelocity": 7,
+        {"type": "RigidBody", "mass": 80, "drag": 0, "angularDrag": 6, "maxAngularVelocity": 8,
          "inertiaTensor": [12, 10, 3], "automaticCenterOfMass": False, "centerOfMass": [0, 0.09, 0.07],
          "canSleep": False},
         {"type": "Controller", "inputActions": "asset:data/RiderControls.actions.json", "groundLayer": 24,
          "grindingLayer": 64, "rider": "#rider/Rider", "bike": "#bike/Bike", "controllerOutput": "#session",
          "GrindingParticles": "#GrindingParticles", "secondtrickcomplete": True},
     ], children=[wheel_col("WheelCollider_Front", 0.5), wheel_col("WheelCollider_Rear", -0.5), bike, rider])
-    root["//"] = ("Riding body: 80 kg so the controller's force-mode pushes give jumps of about a metre; no linear "
-                  "drag so planned flights land where planned; angular drag 6 stops the switch-landing turn; "
-                  "inertia (pitch 12, yaw 10, roll 3) and a 7 rad/s cap set flip and spin speeds.")
+    # The same riding body as the fixture park the rider's tests ride (tests/fixtures/park).
+    root["//"] = ("Riding body: 80 kg so the 50 N extra gravity and the 100/m of the landing prediction stay "
+                  "small; no linear drag, so planned flights (ramp returns, transfers, rail landings in 1 s) stay "
+                  "ballistic; angular drag 6 per second stops the switch-landing turn and settles full-stick "
+                  "steering; inertia (12, 10, 3) for the force-mode steering and flip torques; 8 rad/s top spin, "
+                  "so a held spin turns about 460 degrees a second. Wheels: spheres fixed to the body, so their "
+                  "friction (0.02, minimum-combined) only brakes a slide.")
     return root
 
 
@@ -748,6 +754,13 @@ def scene():
         ("QP_B_LandingSpline", "QP_B_LandingSpline", (-2.25, 3.4, -0.40), (2.25, 3.4, -0.40), (27, 0, 70)),
         ("QP_B_TransferSpline", "QP_B_TransferSpline", (-7.5, 3.4, -0.40), (-6.0, 3.4, -0.40), (27, 0, 70))]:
         env.append(line_spline(sname, sid, at, a, b))
+
+    # A lone quarter pipe facing back toward the start (-x): no neighbour to transfer to, so its
+    # transfer line is its own landing line, and letting go of the pedal also brings you back.
+    env.append(quarter_pipe("QP_C", (44, 0, 20), 8.0, "QP_C_Surface", "QP_C_LandingSpline", "QP_C_LandingSpline", 90))
+    env.append(line_spline("QP_C_LandingSpline", "QP_C_LandingSpline", (44, 0, 20), (-3.25, 3.4, -0.40),
+                           (3.25, 3.4, -0.40), 90))
+    env.append(box("QP_C_Deck", (45.035, 1.7, 20), (1.93, 3.4, 8), "ramp_deck", GROUND, collider=True))
 
     for i, (x, z, s) in enumerate([(-70, -10, 1.2), (-72, 30, 1.0), (-69, 75, 1.3), (-71, 110, 1.1), (70, 0, 1.1),
                                    (72, 45, 1.3), (69, 90, 1.0), (-30, 128, 1.2), (20, 127, 1.0), (45, -48, 1.2),

@@ -1,6 +1,9 @@
 // Scripted rides on the playable map, MapTestPark, through the headless game binary: the map loads
 // with the game's own assets, the riding body stands on its wheels, pedals, steers and flies the
-// first kicker (Kicker_A, lip at z 18.2 m straight ahead of the spawn) without a crash.
+// first kicker (Kicker_A, lip at z 18.2 m straight ahead of the spawn) without a crash. The quarter
+// pipes (QP_A at x 16..22, QP_B at x 24..30, wall plane z 70) are ridden from a spawn on QP_A's
+// run-in: a copy of the map with only the riding body moved, so their landing and transfer lines
+// are the map's own.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,12 +25,15 @@ namespace {
 
 struct Ride {
     const char* name;
-    json events;      ///< The script's event list.
-    float seconds;    ///< Length of the run (s).
-    float minZ;       ///< The rider ends at least this far along +z from the spawn (m).
-    float maxZ;       ///< ... and no farther (m).
-    float minX, maxX; ///< Sideways window of the end position (m).
-    float minSpeed;   ///< Horizontal speed at the end, at least (m/s).
+    json events;                 ///< The script's event list.
+    float seconds;               ///< Length of the run (s).
+    float minZ;                  ///< The rider ends at least this far along +z from the spawn (m).
+    float maxZ;                  ///< ... and no farther (m).
+    float minX, maxX;            ///< Sideways window of the end position (m).
+    float minSpeed;              ///< Horizontal speed at the end, at least (m/s).
+    bool atQuarterPipes = false; ///< Start on QP_A's run-in, 25 m before its wall, instead of the spawn.
+    bool grinding = false;       ///< Ends grinding a rail (and then at rail height).
+    float endHeight = 0.0f;      ///< Height of the body's origin at the end (m).
 };
 
 void PrintTo(const Ride& r, std::ostream* os) {
@@ -41,11 +47,27 @@ json set(float t, const char* action, float x, float y) {
     return {{"t", t}, {"set", action}, {"value", {x, y}}};
 }
 
-/// Runs the map for `seconds` with the script; returns the exit code and leaves the report.
-int runMap(const fs::path& dir, const json& events, float seconds) {
+const fs::path kAssets = fs::path(PARKRIDER_TEST_FIXTURES) / ".." / ".." / "assets";
+constexpr float kQuarterPipeRunIn[] = {19.0f, 0.0f, 45.0f};
+
+/// The map with the riding body moved to `at`, as a scene file under `dir`; returns its path.
+fs::path movedMap(const fs::path& dir, const float (&at)[3]) {
+    std::ifstream in(kAssets / "scenes" / "MapTestPark.scene.json");
+    json scene = json::parse(in);
+    for (json& o : scene.at("objects"))
+        if (o.value("id", "") == "body") o["position"] = {at[0], at[1], at[2]};
+    fs::create_directories(dir / "scenes");
+    const fs::path file = dir / "scenes" / "MapTestPark.scene.json";
+    std::ofstream(file) << scene.dump();
+    return file;
+}
+
+/// Runs `scene` (a name or a file) for `seconds` with the script; returns the exit code and
+/// leaves the report.
+int runMap(const fs::path& dir, const json& events, float seconds, const std::string& scene) {
     std::ofstream(dir / "script.json") << json{{"events", events}}.dump();
-    const std::string cmd = std::string("'") + PARKRIDER_BINARY +
-                            "' --headless --quiet --scene MapTestPark --prefs '" +
+    const std::string cmd = std::string("'") + PARKRIDER_BINARY + "' --headless --quiet --assets '" +
+                            kAssets.string() + "' --scene '" + scene + "' --prefs '" +
                             (dir / "prefs.json").string() + "' --script '" + (dir / "script.json").string() +
                             "' --report '" + (dir / "report.json").string() + "' --seconds " +
                             std::to_string(seconds) + " 2>'" + (dir / "err.txt").string() + "' >/dev/null";
@@ -72,7 +94,8 @@ class MapTestPark : public ::testing::TestWithParam<Ride> {
 
 TEST_P(MapTestPark, RidesThroughTheScript) {
     const Ride& ride = GetParam();
-    ASSERT_EQ(runMap(dir, ride.events, ride.seconds), 0) << slurp(dir / "err.txt");
+    const std::string scene = ride.atQuarterPipes ? movedMap(dir, kQuarterPipeRunIn).string() : "MapTestPark";
+    ASSERT_EQ(runMap(dir, ride.events, ride.seconds, scene), 0) << slurp(dir / "err.txt");
     std::ifstream in(dir / "report.json");
     const json report = json::parse(in);
     EXPECT_EQ(report.at("scene"), "MapTestPark");
@@ -85,12 +108,16 @@ TEST_P(MapTestPark, RidesThroughTheScript) {
     const float vx = rider.at("velocity")[0], vz = rider.at("velocity")[2];
     EXPECT_TRUE(rider.at("alive").get<bool>());
     EXPECT_TRUE(rider.at("isGrounded").get<bool>());
-    EXPECT_NEAR(y, 0.0f, 0.05f) << "back on the floor";
+    EXPECT_EQ(rider.at("isGrinding").get<bool>(), ride.grinding);
+    EXPECT_NEAR(y, ride.endHeight, 0.05f);
     EXPECT_GE(z, ride.minZ);
     EXPECT_LE(z, ride.maxZ);
     EXPECT_GE(x, ride.minX);
     EXPECT_LE(x, ride.maxX);
     EXPECT_GE(std::hypot(vx, vz), ride.minSpeed);
+    if (ride.atQuarterPipes) {
+        EXPECT_LT(vz, 0.0f) << "riding away from the wall";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,5 +133,19 @@ INSTANTIATE_TEST_SUITE_P(
              2.5f, 8.0f, 16.0f, -12.0f, -3.0f, 8.0f},
         // Held pedal over Kicker_A: take-off at the lip, a flight, a landing in the zone behind it and
         // the ride goes on (the landing is alive and grounded).
-        Ride{"KickerA", json::array({set(0.5f, "Acceleration", 1)}), 4.5f, 26.0f, 40.0f, -0.3f, 0.3f, 8.0f}),
+        Ride{"KickerA", json::array({set(0.5f, "Acceleration", 1)}), 4.5f, 26.0f, 40.0f, -0.3f, 0.3f, 8.0f},
+        // Off to the right and a bunny hop beside Rail_Ledge (x 5, 0.5 m high, z 8..20): the
+        // take-off plans a landing on the tube and the bike grinds along it at 6 m/s.
+        Ride{"RailLedge",
+             json::array({set(0.2f, "Acceleration", 0.6f), set(0.4f, "Move", 1, 0), set(0.75f, "Move", 0, 0),
+                          set(0.7f, "Jump", 1), set(1.2f, "Jump", 0)}),
+             3.5f, 12.0f, 19.0f, 4.9f, 5.1f, 5.9f, false, true, 0.5f},
+        // Pedal held up QP_A: a ramp return onto its landing line, a switch landing, and the rider
+        // comes back down the same ramp heading for the run-in (-z).
+        Ride{"RampReturn", json::array({set(0.2f, "Acceleration", 1)}), 6.2f, 55.0f, 67.0f, 16.5f, 21.5f,
+             8.0f, true},
+        // Pedal let go just before QP_A's lip at full speed: a transfer over the gap onto QP_B, which
+        // the rider rides down (x 24..30).
+        Ride{"Transfer", json::array({set(0.2f, "Acceleration", 1), set(3.3f, "Acceleration", 0)}), 5.8f,
+             55.0f, 67.0f, 24.0f, 30.0f, 8.0f, true}),
     [](const ::testing::TestParamInfo<Ride>& info) { return std::string(info.param.name); });
