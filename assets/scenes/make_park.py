@@ -804,7 +804,7 @@ def scene():
         obj("FollowVCam", (0, 2.2, -4.5), comps=[
             {"type": "VirtualCamera", "follow": "#body", "fieldOfView": 60},
             {"type": "OrbitalFollow", "radius": 4.5, "verticalAxis": 12, "targetOffset": [0, 1.1, 0],
-             "rotationDamping": 0.8, "positionDamping": 0.12}]),
+             "rotationDamping": 0.8, "positionDamping": 0.12, "levelFrame": True}]),
         obj("MainCamera", (0, 2.2, -4.5), tag="MainCamera", comps=[
             {"type": "Camera", "fieldOfView": 60, "nearClip": 0.1, "farClip": 500}]),
     ]))
