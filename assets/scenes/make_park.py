@@ -411,7 +411,8 @@ def hill():
            (z0 + up + 12.0 + down, 0.0)]
     path = Path.filleted(pts, [5.0, 20.0, 20.0, 5.0])
     path.pieces = [pc for pc in path.pieces if not (pc[0] == "line" and pc[1][1] == 0 and pc[2][1] == 0)]
-    kids = [surface("HillSurface", path, 12.0, GROUND, "grass", 3.0), body_slices("Body", path, 11.96, "earth")]
+    kids = [surface("HillSurface", path, 12.0, GROUND, "grass", 3.0),
+            body_slices("Body", path, 11.96, "earth", max_rise=0.2, max_run=1.2)]
     return obj("Hill", (-44, 0, 0), children=kids)
 
 
@@ -425,7 +426,7 @@ def bank():
     crest_end = path.pieces[-1][1][0] if path.pieces[-1][0] == "line" else 0.0
     path.pieces = path.pieces[:-1]  # the deck box carries the flat part
     kids = [surface("BankSlope", path, 10.0, GROUND, "concrete_bank", 4.0),
-            body_slices("Body", path, 9.96, "concrete_side")]
+            body_slices("Body", path, 9.96, "concrete_side", max_rise=0.12, max_run=0.6)]
     deck_len = 10.0 - crest_end
     root = obj("Bank", (-25, 0, 10), [0, 180, 0], children=kids)
     deck = box("BankDeck", (-25, 0.75, deck_len / 2), (10, 1.5, deck_len), "concrete_bank", GROUND, collider=True)
@@ -462,13 +463,13 @@ def tree(name, x, z, s=1.0):
 
 
 def ground_tiles():
-    """The floor: one box collider and drawn tiles of 16 m (the texture marks 4 m slabs)."""
+    """The floor: one box collider and drawn tiles of 32 m (the texture marks 4 m slabs)."""
     tiles = []
-    for i in range(8):
-        for j in range(10):
-            x, z = -56 + 16 * i, -32 + 16 * j
+    for i in range(4):
+        for j in range(5):
+            x, z = -48 + 32 * i, -24 + 32 * j
             tiles.append(obj(f"Tile{i}_{j}", (x, 0, z), comps=[
-                {"type": "MeshFilter", "primitive": "plane", "size": [16, 1, 16]}, renderer("ground_concrete")]))
+                {"type": "MeshFilter", "primitive": "plane", "size": [32, 1, 32]}, renderer("ground_concrete")]))
     grass = obj("Grass", (0, -0.02, 40), comps=[
         {"type": "MeshFilter", "primitive": "plane", "size": [400, 1, 400]}, renderer("grass")])
     col = obj("Ground", (0, -0.5, 40), layer=GROUND, comps=[{"type": "BoxCollider", "size": [128, 1, 160]}],
@@ -804,7 +805,7 @@ def scene():
         obj("FollowVCam", (0, 2.2, -4.5), comps=[
             {"type": "VirtualCamera", "follow": "#body", "fieldOfView": 60},
             {"type": "OrbitalFollow", "radius": 4.5, "verticalAxis": 12, "targetOffset": [0, 1.1, 0],
-             "rotationDamping": 0.8, "positionDamping": 0.12}]),
+             "rotationDamping": 0.8, "positionDamping": 0.12, "levelFrame": True}]),
         obj("MainCamera", (0, 2.2, -4.5), tag="MainCamera", comps=[
             {"type": "Camera", "fieldOfView": 60, "nearClip": 0.1, "farClip": 500}]),
     ]))
