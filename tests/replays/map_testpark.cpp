@@ -32,6 +32,8 @@ struct Ride {
     float minX, maxX;            ///< Sideways window of the end position (m).
     float minSpeed;              ///< Horizontal speed at the end, at least (m/s).
     bool atQuarterPipes = false; ///< Start on QP_A's run-in, 25 m before its wall, instead of the spawn.
+    bool grinding = false;       ///< Ends grinding a rail (and then at rail height).
+    float endHeight = 0.0f;      ///< Height of the body's origin at the end (m).
 };
 
 void PrintTo(const Ride& r, std::ostream* os) {
@@ -106,7 +108,8 @@ TEST_P(MapTestPark, RidesThroughTheScript) {
     const float vx = rider.at("velocity")[0], vz = rider.at("velocity")[2];
     EXPECT_TRUE(rider.at("alive").get<bool>());
     EXPECT_TRUE(rider.at("isGrounded").get<bool>());
-    EXPECT_NEAR(y, 0.0f, 0.05f) << "back on the floor";
+    EXPECT_EQ(rider.at("isGrinding").get<bool>(), ride.grinding);
+    EXPECT_NEAR(y, ride.endHeight, 0.05f);
     EXPECT_GE(z, ride.minZ);
     EXPECT_LE(z, ride.maxZ);
     EXPECT_GE(x, ride.minX);
@@ -131,6 +134,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Held pedal over Kicker_A: take-off at the lip, a flight, a landing in the zone behind it and
         // the ride goes on (the landing is alive and grounded).
         Ride{"KickerA", json::array({set(0.5f, "Acceleration", 1)}), 4.5f, 26.0f, 40.0f, -0.3f, 0.3f, 8.0f},
+        // Off to the right and a bunny hop beside Rail_Ledge (x 5, 0.5 m high, z 8..20): the
+        // take-off plans a landing on the tube and the bike grinds along it at 6 m/s.
+        Ride{"RailLedge",
+             json::array({set(0.2f, "Acceleration", 0.6f), set(0.4f, "Move", 1, 0), set(0.75f, "Move", 0, 0),
+                          set(0.7f, "Jump", 1), set(1.2f, "Jump", 0)}),
+             3.5f, 12.0f, 19.0f, 4.9f, 5.1f, 5.9f, false, true, 0.5f},
         // Pedal held up QP_A: a ramp return onto its landing line, a switch landing, and the rider
         // comes back down the same ramp heading for the run-in (-z).
         Ride{"RampReturn", json::array({set(0.2f, "Acceleration", 1)}), 6.2f, 55.0f, 67.0f, 16.5f, 21.5f,
