@@ -330,7 +330,7 @@ def kicker(name, pos, yaw, radius, angle_deg, width, oid=None):
     return obj(name, pos, [0, yaw, 0], children=kids, oid=oid)
 
 
-def quarter_pipe(name, pos, width, ramp_id, landing_id, transfer_id):
+def quarter_pipe(name, pos, width, ramp_id, landing_id, transfer_id, yaw=0):
     """Transition radius 3 m from the ground to a vertical lip at 3.0 .. 3.4 m, wall plane z = 0."""
     rad = 3.0
     path = Path().arc((-rad, rad), rad, -math.pi / 2, 0.0).line((0.0, rad), (0.0, 3.4))
@@ -341,12 +341,12 @@ def quarter_pipe(name, pos, width, ramp_id, landing_id, transfer_id):
         body_slices("Body", path, width - 0.04, "ramp_body", z_end=0.061),
         tube("Coping", (-width / 2, 3.4, 0.03), (width / 2, 3.4, 0.03), 0.045, "rail_metal"),
     ]
-    return obj(name, pos, [0, 0, 0], children=kids)
+    return obj(name, pos, [0, yaw, 0], children=kids)
 
 
-def line_spline(name, oid, pos, a, b):
+def line_spline(name, oid, pos, a, b, yaw=0):
     knots = [{"position": v3(a)}, {"position": v3(b)}]
-    return obj(name, pos, oid=oid, comps=[{"type": "SplineContainer", "splines": [{"knots": knots}]}])
+    return obj(name, pos, [0, yaw, 0], oid=oid, comps=[{"type": "SplineContainer", "splines": [{"knots": knots}]}])
 
 
 def rail(name, points, smooth=False, posts=True, oid=None):
@@ -411,7 +411,8 @@ def hill():
            (z0 + up + 12.0 + down, 0.0)]
     path = Path.filleted(pts, [5.0, 20.0, 20.0, 5.0])
     path.pieces = [pc for pc in path.pieces if not (pc[0] == "line" and pc[1][1] == 0 and pc[2][1] == 0)]
-    kids = [surface("HillSurface", path, 12.0, GROUND, "grass", 3.0), body_slices("Body", path, 11.96, "earth")]
+    kids = [surface("HillSurface", path, 12.0, GROUND, "grass", 3.0),
+            body_slices("Body", path, 11.96, "earth", max_rise=0.2, max_run=1.2)]
     return obj("Hill", (-44, 0, 0), children=kids)
 
 
@@ -425,7 +426,7 @@ def bank():
     crest_end = path.pieces[-1][1][0] if path.pieces[-1][0] == "line" else 0.0
     path.pieces = path.pieces[:-1]  # the deck box carries the flat part
     kids = [surface("BankSlope", path, 10.0, GROUND, "concrete_bank", 4.0),
-            body_slices("Body", path, 9.96, "concrete_side")]
+            body_slices("Body", path, 9.96, "concrete_side", max_rise=0.12, max_run=0.6)]
     deck_len = 10.0 - crest_end
     root = obj("Bank", (-25, 0, 10), [0, 180, 0], children=kids)
     deck = box("BankDeck", (-25, 0.75, deck_len / 2), (10, 1.5, deck_len), "concrete_bank", GROUND, collider=True)
@@ -462,13 +463,13 @@ def tree(name, x, z, s=1.0):
 
 
 def ground_tiles():
-    """The floor: one box collider and drawn tiles of 16 m (the texture marks 4 m slabs)."""
+    """The floor: one box collider and drawn tiles of 32 m (the texture marks 4 m slabs)."""
     tiles = []
-    for i in range(8):
-        for j in range(10):
-            x, z = -56 + 16 * i, -32 + 16 * j
+    for i in range(4):
+        for j in range(5):
+            x, z = -48 + 32 * i, -24 + 32 * j
             tiles.append(obj(f"Tile{i}_{j}", (x, 0, z), comps=[
-                {"type": "MeshFilter", "primitive": "plane", "size": [16, 1, 16]}, renderer("ground_concrete")]))
+                {"type": "MeshFilter", "primitive": "plane", "size": [32, 1, 32]}, renderer("ground_concrete")]))
     grass = obj("Grass", (0, -0.02, 40), comps=[
         {"type": "MeshFilter", "primitive": "plane", "size": [400, 1, 400]}, renderer("grass")])
     col = obj("Ground", (0, -0.5, 40), layer=GROUND, comps=[{"type": "BoxCollider", "size": [128, 1, 160]}],
@@ -580,11 +581,27 @@ def bike_model():
     return obj("BikePivot", children=[steer_pivot, frame_pivot, rider_root])
 
 
-def limb(name, pos, child_pos, radius, material, children):
-    """A bone at `pos` (parent space) drawn as a capsule toward its child bone at `child_pos`."""
+RIDER_LAYER = 7
+
+
+def sensor(o, collider, tagged):
+    """Makes `o` a body-part sensor: a trigger on the rider layer; the tagged ones count as hits."""
+    collider["isTrigger"] = True
+    o.setdefault("components", []).append(collider)
+    o["layer"] = RIDER_LAYER
+    if tagged:
+        o["tag"] = "HitSensor"
+    return o
+
+
+def limb(name, pos, child_pos, radius, material, children, part=None):
+    """A bone at `pos` (parent space) drawn as a capsule toward its child bone at `child_pos`;
+    `part` = (collider radius, collider length, tagged) gives it a body-part sensor along the bone."""
     d = child_pos
     vis = prim(name + "Mesh", "capsule", mul(d, 0.5), material, quat_from_to((0, 1, 0), d), radius=radius,
                height=length(d) + 2 * radius)
+    if part:
+        sensor(vis, {"type": "CapsuleCollider", "radius": part[0], "height": r4(part[1] + 2 * part[0])}, part[2])
     return obj(name, pos, children=[vis] + children)
 
 
@@ -605,8 +622,10 @@ def rider_figure():
         hand = add(elbow, mul(lower, 0.28))
         hand_o = obj(f"Hand_{side}", sub(hand, elbow), children=[
             prim("HandMesh", "sphere", (0, 0, 0), "glove", radius=0.045)])
-        lower_o = limb(f"LowerArm_{side}", sub(elbow, shoulder), sub(hand, elbow), 0.04, "skin", [hand_o])
-        upper = limb(f"UpperArm_{side}", sub(shoulder, chest_w), sub(elbow, shoulder), 0.052, "shirt", [lower_o])
+        lower_o = limb(f"LowerArm_{side}", sub(elbow, shoulder), sub(hand, elbow), 0.04, "skin", [hand_o],
+                       (0.04, 0.28, False))
+        upper = limb(f"UpperArm_{side}", sub(shoulder, chest_w), sub(elbow, shoulder), 0.052, "shirt", [lower_o],
+                     (0.05, 0.30, True))
         return upper
 
     def leg(side):
@@ -618,8 +637,10 @@ def rider_figure():
         foot_p = add(knee, mul(lower, 0.42))
         foot_o = obj(f"Foot_{side}", sub(foot_p, knee), children=[
             box("Shoe", (0, -0.02, 0.04), (0.1, 0.07, 0.26), "shoe")])
-        lower_o = limb(f"LowerLeg_{side}", sub(knee, hip), sub(foot_p, knee), 0.05, "jeans", [foot_o])
-        return limb(f"UpperLeg_{side}", sub(hip, hips_w), sub(knee, hip), 0.068, "jeans", [lower_o])
+        lower_o = limb(f"LowerLeg_{side}", sub(knee, hip), sub(foot_p, knee), 0.05, "jeans", [foot_o],
+                       (0.05, 0.42, False))
+        return limb(f"UpperLeg_{side}", sub(hip, hips_w), sub(knee, hip), 0.068, "jeans", [lower_o],
+                    (0.07, 0.42, False))
 
     head = obj("Head", sub(head_w, neck_w), children=[
         prim("HeadMesh", "sphere", (0, 0.04, 0), "skin", radius=0.11),
@@ -636,6 +657,13 @@ def rider_figure():
     hips = obj("Hips", hips_w, children=[
         prim("Pelvis", "capsule", (0, 0, 0), "jeans", [0, 0, 90], radius=0.11, height=0.36),
         spine, leg("L"), leg("R")])
+    # Sensors that stay clear of ramps, rails and the floor in every riding pose carry the hit tag:
+    # hips, chest, head and upper arms. Hands, shins and feet come near the bike and the ground.
+    sensor(hips, {"type": "BoxCollider", "size": [0.32, 0.20, 0.22]}, True)
+    sensor(chest, {"type": "BoxCollider", "size": [0.36, 0.36, 0.22]}, True)
+    sensor(head, {"type": "SphereCollider", "radius": 0.12, "center": [0, 0.04, 0]}, True)
+    hips["//"] = ("Body parts: triggers on the rider layer (7) that move with the riding body; "
+                  "the HitSensor-tagged ones are the crash sensors.")
     return hips
 
 
@@ -665,7 +693,9 @@ def riding_body():
         obj("Probes", children=[
             probe("FrontWheelBox", 0.5, (0.08, 0.52, 0.30)), probe("RearWheelBox", -0.5, (0.08, 0.52, 0.30)),
             probe("FrontPegBox", 0.5, (0.30, 0.52, 0.04)), probe("RearPegBox", -0.5, (0.30, 0.52, 0.04))]),
-        obj("GrindingParticles", (0, 0.07, -0.5), oid="GrindingParticles", active=False),
+        obj("GrindingParticles", (0, 0.07, -0.5), oid="GrindingParticles", active=False, children=[
+            prim(f"Spark{i}", "sphere", (0.06 * math.sin(i * 2.1), 0.02 * (i % 3), -0.05 - 0.07 * i), "spark",
+                 radius=0.035 - 0.005 * i) for i in range(5)]),
         {"prefab": "prefabs/BikeModel.prefab.json", "id": "model"},
     ])
     rider = obj("Rider", oid="rider", comps=[
@@ -753,6 +783,13 @@ def scene():
         ("QP_B_TransferSpline", "QP_B_TransferSpline", (-7.5, 3.4, -0.40), (-6.0, 3.4, -0.40), (27, 0, 70))]:
         env.append(line_spline(sname, sid, at, a, b))
 
+    # A lone quarter pipe facing back toward the start (-x): no neighbour to transfer to, so its
+    # transfer line is its own landing line, and letting go of the pedal also brings you back.
+    env.append(quarter_pipe("QP_C", (44, 0, 20), 8.0, "QP_C_Surface", "QP_C_LandingSpline", "QP_C_LandingSpline", 90))
+    env.append(line_spline("QP_C_LandingSpline", "QP_C_LandingSpline", (44, 0, 20), (-3.25, 3.4, -0.40),
+                           (3.25, 3.4, -0.40), 90))
+    env.append(box("QP_C_Deck", (45.035, 1.7, 20), (1.93, 3.4, 8), "ramp_deck", GROUND, collider=True))
+
     for i, (x, z, s) in enumerate([(-70, -10, 1.2), (-72, 30, 1.0), (-69, 75, 1.3), (-71, 110, 1.1), (70, 0, 1.1),
                                    (72, 45, 1.3), (69, 90, 1.0), (-30, 128, 1.2), (20, 127, 1.0), (45, -48, 1.2),
                                    (-40, -47, 1.0), (58, 126, 1.1)]):
@@ -768,7 +805,7 @@ def scene():
         obj("FollowVCam", (0, 2.2, -4.5), comps=[
             {"type": "VirtualCamera", "follow": "#body", "fieldOfView": 60},
             {"type": "OrbitalFollow", "radius": 4.5, "verticalAxis": 12, "targetOffset": [0, 1.1, 0],
-             "rotationDamping": 0.8, "positionDamping": 0.12}]),
+             "rotationDamping": 0.8, "positionDamping": 0.12, "levelFrame": True}]),
         obj("MainCamera", (0, 2.2, -4.5), tag="MainCamera", comps=[
             {"type": "Camera", "fieldOfView": 60, "nearClip": 0.1, "farClip": 500}]),
     ]))

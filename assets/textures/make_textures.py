@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the park's small pictures into assets/textures/ as PNG files (pure Python, no libraries).
 
-Surfaces: concrete_slabs.png (one 16 m floor tile: 4 x 4 slabs with joints), ramp_plywood.png
+Surfaces: concrete_slabs.png (one 32 m floor tile: 8 x 8 slabs with joints), ramp_plywood.png
 (one metre of ramp face across its width: sheets and grain). Touch controls: the stick's base and
 knob, and round buttons with a symbol and a caption in a 5 x 7 pixel font. A fixed-seed noise
 makes every run give the same bytes. Usage: python3 assets/textures/make_textures.py
@@ -44,8 +44,8 @@ def clamp(x):
 
 
 def concrete():
-    n, size = Noise(7), 256
-    slab = size // 4
+    n, size = Noise(7), 512
+    slab = size // 8
     px = []
     for y in range(size):
         row = []

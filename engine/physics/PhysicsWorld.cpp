@@ -3,7 +3,6 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
 #include <cmath>
@@ -81,112 +80,6 @@ Vec3 velocityAt(const btCollisionObject* o, const btVector3& worldPoint) {
     const btRigidBody* rb = btRigidBody::upcast(o);
     if (!rb) return {};
     return fromBt(rb->getVelocityInLocalPoint(worldPoint - rb->getCenterOfMassPosition()));
-}
-
-// Query filtering shared by the ray and sweep callbacks: the object-level test runs in
-// needsCollision (broadphase), the per-collider test on each result.
-struct QueryFilter {
-    uint32_t mask;
-    QueryTriggers triggers;
-    uint32_t ignoreBody = 0;
-
-    bool objectPasses(const btBroadphaseProxy* bp) const {
-        const ObjectProxy* p = proxyOf(static_cast<const btCollisionObject*>(bp->m_clientObject));
-        if (!p || !(p->layerBits & mask)) return false;
-        if (ignoreBody != 0 && p->bodyId == ignoreBody) return false;
-        return triggers == QueryTriggers::Collide || !p->allTriggers;
-    }
-    ShapeProxy* shapePasses(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info) const {
-        const ObjectProxy* p = proxyOf(o);
-        if (!p) return nullptr;
-        ShapeProxy* s = p->shapeAt(info ? info->m_triangleIndex : -1);
-        if (!s || !(mask & (1u << s->layer))) return nullptr;
-        if (s->trigger && triggers == QueryTriggers::Ignore) return nullptr;
-        return s;
-    }
-};
-
-struct RayCallback : btCollisionWorld::RayResultCallback {
-    QueryFilter filter;
-    btVector3 from, to;
-    bool all = false;
-    std::vector<WorldHit> hits;
-
-    RayCallback(QueryFilter f, const btVector3& a, const btVector3& b, bool every)
-        : filter(f), from(a), to(b), all(every) {
-        // Rays do not hit the back faces of triangle meshes (a probe that starts below a ramp
-        // surface must not find it).
-        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy0) const override { return filter.objectPasses(proxy0); }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        ShapeProxy* s = filter.shapePasses(r.m_collisionObject, r.m_localShapeInfo);
-        if (!s) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace
-                          ? r.m_hitNormalLocal
-                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        WorldHit h;
-        h.shape = s;
-        h.point = fromBt(from.lerp(to, r.m_hitFraction));
-        h.normal = fromBt(n.safeNormalize());
-        h.distance = r.m_hitFraction; // scaled to metres by the caller
-        if (all) {
-            hits.push_back(h);
-            m_collisionObject = r.m_collisionObject;
-            return m_closestHitFraction;
-        }
-        hits.assign(1, h);
-        m_collisionObject = r.m_collisionObject;
-        m_closestHitFraction = r.m_hitFraction;
-        return r.m_hitFraction;
-    }
-};
-
-struct SweepCallback : btCollisionWorld::ConvexResultCallback {
-    QueryFilter filter;
-    bool all = false;
-    std::vector<WorldHit> hits;
-
-    SweepCallback(QueryFilter f, bool every) : filter(f), all(every) {}
-    bool needsCollision(btBroadphaseProxy* proxy0) const override { return filter.objectPasses(proxy0); }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        ShapeProxy* s = filter.shapePasses(r.m_hitCollisionObject, r.m_localShapeInfo);
-        // A sweep that starts inside a collider reports it at fraction 0; such colliders are not hits.
-        if (!s || r.m_hitFraction <= 0.0f) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace
-                          ? r.m_hitNormalLocal
-                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        WorldHit h;
-        h.shape = s;
-        h.point = fromBt(r.m_hitPointLocal);
-        h.normal = fromBt(n.safeNormalize());
-        h.distance = r.m_hitFraction;
-        if (all) {
-            hits.push_back(h);
-            return m_closestHitFraction;
-        }
-        hits.assign(1, h);
-        m_closestHitFraction = r.m_hitFraction;
-        return r.m_hitFraction;
-    }
-};
-
-// Keeps the closest hit of each collider and sorts nearest first.
-std::vector<WorldHit> closestPerShape(std::vector<WorldHit> hits) {
-    std::sort(hits.begin(), hits.end(), [](const WorldHit& a, const WorldHit& b) {
-        return a.shape->id != b.shape->id ? a.shape->id < b.shape->id : a.distance < b.distance;
-    });
-    hits.erase(std::unique(hits.begin(), hits.end(),
-                           [](const WorldHit& a, const WorldHit& b) { return a.shape == b.shape; }),
-               hits.end());
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const WorldHit& a, const WorldHit& b) { return a.distance < b.distance; });
-    return hits;
-}
-
-float castLength(float maxDistance) {
-    if (!(maxDistance > 0.0f)) return 0.0f;
-    return std::min(maxDistance, PhysicsWorld::kMaxCastDistance);
 }
 
 } // namespace
@@ -379,76 +272,6 @@ std::vector<ContactBegin> PhysicsWorld::contactBegins() {
     for (auto& [key, c] : ordered)
         out.push_back(c);
     return out;
-}
-
-bool PhysicsWorld::raycast(Vec3 origin, Vec3 dir, float maxDistance, uint32_t mask, QueryTriggers triggers,
-                           WorldHit& out) {
-    const Vec3 d = dir.normalized();
-    const float len = castLength(maxDistance);
-    if (d == Vec3::zero() || len <= 0.0f) return false;
-    const btVector3 from = toBt(origin), to = toBt(origin + d * len);
-    RayCallback cb({mask, triggers}, from, to, false);
-    world_->rayTest(from, to, cb);
-    if (cb.hits.empty()) return false;
-    out = cb.hits.front();
-    out.distance *= len;
-    return true;
-}
-
-std::vector<WorldHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 dir, float maxDistance, uint32_t mask,
-                                               QueryTriggers triggers) {
-    const Vec3 d = dir.normalized();
-    const float len = castLength(maxDistance);
-    if (d == Vec3::zero() || len <= 0.0f) return {};
-    const btVector3 from = toBt(origin), to = toBt(origin + d * len);
-    RayCallback cb({mask, triggers}, from, to, true);
-    world_->rayTest(from, to, cb);
-    for (WorldHit& h : cb.hits)
-        h.distance *= len;
-    return closestPerShape(std::move(cb.hits));
-}
-
-bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance, uint32_t mask,
-                              QueryTriggers triggers, WorldHit& out) {
-    const Vec3 d = dir.normalized();
-    const float len = castLength(maxDistance);
-    if (d == Vec3::zero() || len <= 0.0f || !(radius > 0.0f)) return false;
-    btSphereShape sphere(radius);
-    btTransform from(btQuaternion::getIdentity(), toBt(origin));
-    btTransform to(btQuaternion::getIdentity(), toBt(origin + d * len));
-    SweepCallback cb({mask, triggers}, false);
-    world_->convexSweepTest(&sphere, from, to, cb, 0.0f);
-    if (cb.hits.empty()) return false;
-    out = cb.hits.front();
-    out.distance *= len;
-    return true;
-}
-
-float PhysicsWorld::sweepBody(const ObjectProxy& body, Vec3 from, Vec3 to, float radius) {
-    if (!(radius > 0.0f) || (to - from).sqrMagnitude() == 0.0f) return 1.0f;
-    uint32_t mask = 0;
-    for (uint32_t bits = body.layerBits; bits; bits &= bits - 1)
-        mask |= layerMatrix_[__builtin_ctz(bits)];
-    btSphereShape sphere(radius);
-    SweepCallback cb({mask, QueryTriggers::Ignore, body.bodyId}, false);
-    world_->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), toBt(from)),
-                            btTransform(btQuaternion::getIdentity(), toBt(to)), cb, 0.0f);
-    return cb.hits.empty() ? 1.0f : cb.hits.front().distance;
-}
-
-std::vector<WorldHit> PhysicsWorld::sphereCastAll(Vec3 origin, float radius, Vec3 dir, float maxDistance,
-                                                  uint32_t mask, QueryTriggers triggers) {
-    const Vec3 d = dir.normalized();
-    const float len = castLength(maxDistance);
-    if (d == Vec3::zero() || len <= 0.0f || !(radius > 0.0f)) return {};
-    btSphereShape sphere(radius);
-    btTransform from(btQuaternion::getIdentity(), toBt(origin));
-    btTransform to(btQuaternion::getIdentity(), toBt(origin + d * len));
-    SweepCallback cb({mask, triggers}, true);
-    world_->convexSweepTest(&sphere, from, to, cb, 0.0f);
-    for (WorldHit& h : cb.hits)
-        h.distance *= len;
-    return closestPerShape(std::move(cb.hits));
 }
 
 } // namespace engine

@@ -30,6 +30,7 @@ void OrbitalFollow::describe(Schema& s) {
     s.field("targetOffset", targetOffset);
     s.field("rotationDamping", rotationDamping);
     s.field("positionDamping", positionDamping);
+    s.field("levelFrame", levelFrame);
 }
 
 float OrbitalFollow::dampFraction(float damping, float dt) {
@@ -40,12 +41,14 @@ float OrbitalFollow::dampFraction(float damping, float dt) {
 
 CameraPose OrbitalFollow::solve(const SceneObject& target, float dt) {
     const Quat q = target.rotation();
-    const Vec3 point = target.position() + q * targetOffset;
-    // The heading is the target's forward laid flat; looking straight up or down it has none, and
-    // the orbit keeps the heading it had.
-    const Vec3 f = q.forward();
-    const bool hasHeading = f.x * f.x + f.z * f.z > 1e-8f;
-    const float heading = hasHeading ? std::atan2(f.x, f.z) * kRadToDeg : heading_;
+    // The heading is the target's forward laid flat (or its right, turned back a quarter); pointing
+    // straight up or down that axis gives none, and the orbit keeps the heading it had.
+    const Vec3 axis = levelFrame ? q.right() : q.forward();
+    const bool hasHeading = axis.x * axis.x + axis.z * axis.z > 1e-8f;
+    const float raw = levelFrame ? std::atan2(-axis.z, axis.x) : std::atan2(axis.x, axis.z);
+    const float heading = hasHeading ? raw * kRadToDeg : heading_;
+    const Vec3 point =
+        target.position() + (levelFrame ? Quat::angleAxis(heading, Vec3::up()) : q) * targetOffset;
 
     if (!hasState_) {
         trackedPoint_ = point;

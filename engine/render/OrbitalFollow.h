@@ -34,6 +34,10 @@ class OrbitalFollow : public Component {
     /// How long the tracked point takes to follow a move of the target (99 % of the way), s;
     /// 0 follows at once.
     float positionDamping = 0.5f;
+    /// Follow only the target's heading: take it from the target's right axis, which a flip (a
+    /// turn about that axis) leaves alone, and apply `targetOffset` in a level frame turned to it.
+    /// Off: the heading is the target's forward laid flat and the offset turns with the target.
+    bool levelFrame = false;
 
     /// The pose for this frame when following `target`, damped over `dt` seconds of scaled time
     /// (dt 0 holds the damped state, so a paused game keeps its framing).

@@ -95,6 +95,31 @@ TEST(CameraOrbit, HeadingIgnoresTheTargetsPitchAndRoll) {
     expectNear(rig.main->position(), {-4, 0, 0}, kEps, "behind the heading");
 }
 
+TEST(CameraOrbit, LevelFrameKeepsHeadingAndOffsetThroughAFlip) {
+    // A back flip about the target's right axis, heading +x: by default the heading turns round
+    // once the nose passes straight up and the raised offset swings below; in the level frame the
+    // camera stays behind and above throughout.
+    const struct {
+        float pitch; // deg, nose up negative
+        bool level;
+        Vec3 expectedCamera;
+    } cases[] = {
+        {0, false, {-4, 1, 0}},   {0, true, {-4, 1, 0}},     {-120, true, {-4, 1, 0}},
+        {-180, true, {-4, 1, 0}}, {-180, false, {4, -1, 0}},
+    };
+    for (const auto& c : cases) {
+        Engine e;
+        Rig rig(e);
+        rig.orbit->radius = 4;
+        rig.orbit->verticalAxis = 0;
+        rig.orbit->targetOffset = {0, 1, 0};
+        rig.orbit->levelFrame = c.level;
+        rig.target->setRotation(Quat::angleAxis(90, Vec3::up()) * Quat::angleAxis(c.pitch, Vec3::right()));
+        rig.frame();
+        expectNear(rig.main->position(), c.expectedCamera, kEps, c.level ? "level frame" : "target frame");
+    }
+}
+
 TEST(CameraOrbit, TargetOffsetShiftsSidewaysInTheTargetsFrame) {
     Engine e;
     Rig rig(e);

@@ -49,6 +49,11 @@ TEST(AirTricks, StickToTrick) {
 TEST(AirTricks, LatchRotateThenLockOnChange) {
     Airborne r;
     r.session().initialRotation = r.body->rotation();
+    r.bike->AirSpin = 0.5f;
+    r.freeAir();
+    EXPECT_EQ(r.controller->trickCommand, TrickCommand::None);
+    EXPECT_NEAR(r.bike->AirSpin, 0.5f - 1.0f * kH, 1e-6f) << "nothing latched: eases back at 1/s";
+    r.bike->AirSpin = 0.0f;
     r.stick({-1, 0});
     r.freeAir();
     EXPECT_EQ(r.controller->trickCommand, TrickCommand::Left);
@@ -92,6 +97,35 @@ TEST(AirTricks, SpinTorqueFallsToItsFloor) {
     }
 }
 
+TEST(AirTricks, TrickTorquesActAboutTheBodysOwnAxes) {
+    // Tilted and turned, so the body's up and right axes are far from the world's.
+    const Quat pose = Quat::angleAxis(90.0f, Vec3::up()) * Quat::angleAxis(30.0f, Vec3::forward());
+    struct Case {
+        TrickCommand trick;
+        float spin;   // rad/s gained about the axis in one step
+        bool aboutUp; // spins turn about the body's up, flips about its right
+    };
+    // Spins: acceleration mode, 10000 h per step; flips: force mode, 70000 h on an inertia of 10.
+    const Case cases[] = {{TrickCommand::Left, -10000.0f * kH * kH, true},
+                          {TrickCommand::Right, 10000.0f * kH * kH, true},
+                          {TrickCommand::Front, 70000.0f * kH / 10.0f * kH, false},
+                          {TrickCommand::Back, -70000.0f * kH / 10.0f * kH, false}};
+    for (const Case& c : cases) {
+        Airborne r;
+        r.rb->setRotation(pose);
+        r.session().initialRotation = pose;
+        r.controller->trickCommand = c.trick;
+        const Vec3 axis = c.aboutUp ? r.body->up() : r.body->right();
+        rig::inStep(r, [&] { r.controller->AirRotations(); });
+        rig::simulate(r);
+        const Vec3 w = r.rb->angularVelocity();
+        const Vec3 expected = axis * c.spin;
+        EXPECT_NEAR(w.x, expected.x, 2e-3f) << static_cast<int>(c.trick);
+        EXPECT_NEAR(w.y, expected.y, 2e-3f) << static_cast<int>(c.trick);
+        EXPECT_NEAR(w.z, expected.z, 2e-3f) << static_cast<int>(c.trick);
+    }
+}
+
 TEST(AirTricks, SpinPoseReturnsAtOnePerSecondRightTwoLeft) {
     struct Case {
         TrickCommand trick;
@@ -120,27 +154,43 @@ TEST(AirTricks, SpinPoseReturnsAtOnePerSecondRightTwoLeft) {
 TEST(AirTricks, MeasuresYawAndPitchThroughTheEulerDecomposition) {
     struct Case {
         TrickCommand trick;
-        Vec3 axis;
+        Vec3 axis; // body axis turned about, per step
         float perStep;
         int steps;
         const char* name;
         float total;
+        Quat start;
     };
-    // Each step's Euler angle of 350 degrees counts as -10.
-    const Case cases[] = {{TrickCommand::Left, Vec3::up(), -10, 54, "LEFT SPIN", -540},
-                          {TrickCommand::Right, Vec3::up(), 12, 30, "RIGHT SPIN", 360},
-                          {TrickCommand::Back, Vec3::right(), -10, 35, "BACK FLIP", -350},
-                          {TrickCommand::Front, Vec3::right(), 15, 24, "FRONT FLIP", 360}};
+    // Each step's Euler angle of 350 degrees counts as -10. From a tilted start the turn about the
+    // body's own axis only reads right as inverse(last) x now, taken in the body frame.
+    const Quat rolled = Quat::angleAxis(40.0f, Vec3::forward());
+    const Quat yawed = Quat::angleAxis(90.0f, Vec3::up()) * Quat::angleAxis(25.0f, Vec3::forward());
+    const Case cases[] = {
+        {TrickCommand::Left, Vec3::up(), -10, 54, "LEFT SPIN", -540, Quat::identity()},
+        {TrickCommand::Right, Vec3::up(), 12, 30, "RIGHT SPIN", 360, Quat::identity()},
+        {TrickCommand::Back, Vec3::right(), -10, 35, "BACK FLIP", -350, Quat::identity()},
+        {TrickCommand::Front, Vec3::right(), 15, 24, "FRONT FLIP", 360, Quat::identity()},
+        {TrickCommand::Left, Vec3::up(), -10, 36, "LEFT SPIN", -360, rolled},
+        {TrickCommand::Back, Vec3::right(), -10, 36, "BACK FLIP", -360, yawed},
+    };
     for (const Case& c : cases) {
         Airborne r;
-        r.session().initialRotation = r.body->rotation();
+        r.rb->setRotation(c.start);
+        r.session().initialRotation = c.start;
         r.controller->trickCommand = c.trick;
         for (int i = 1; i <= c.steps; ++i) {
-            r.rb->setRotation(Quat::angleAxis(c.perStep * static_cast<float>(i), c.axis));
+            r.rb->setRotation(c.start * Quat::angleAxis(c.perStep * static_cast<float>(i), c.axis));
             rig::inStep(r, [&] { r.controller->AirRotations(); });
         }
         EXPECT_EQ(r.session().name, c.name);
         EXPECT_NEAR(r.session().totalRotation, c.total, 0.05f) << c.name;
+        if (engine::angleBetween(c.start, Quat::identity()) < 1e-3f) continue;
+        // The same step taken in world axes (now x inverse(last)) reads a different angle.
+        const Quat last = c.start * Quat::angleAxis(c.perStep, c.axis);
+        const Vec3 world = (last * c.start.inverse()).eulerAngles();
+        float a = c.axis == Vec3::up() ? world.y : world.x;
+        if (a > 180.0f) a -= 360.0f;
+        EXPECT_GT(std::fabs(a - c.perStep), 1.0f) << c.name << ": the start must tell the orders apart";
     }
 }
 
@@ -162,23 +212,33 @@ TEST(AirTricks, FlipTorqueIsForceModeAndRaisesTheCentreOfMass) {
 TEST(AirTricks, ExtraGravityOnlyWithoutAPlannedLanding) {
     struct Case {
         bool ramp, grind, transfer, wall;
-        float dv; // m/s in one step
+        TrickCommand trick;
+        float dv; // m/s in one step, straight down
     };
     const float push = -50.0f / 80.0f * kH;
-    const Case cases[] = {{false, false, false, false, push},
-                          {true, false, false, false, 0},
-                          {false, true, false, false, 0},
-                          {false, false, true, false, 0},
-                          {false, false, false, true, 0}};
+    const TrickCommand none = TrickCommand::None;
+    const Case cases[] = {{false, false, false, false, none, push},
+                          {false, false, false, false, TrickCommand::Locked, push},
+                          {true, false, false, false, none, 0},
+                          {false, true, false, false, none, 0},
+                          {false, false, true, false, none, 0},
+                          {false, false, false, true, none, 0},
+                          {false, false, false, false, TrickCommand::SwitchOnLand, 0}};
     for (const Case& c : cases) {
         Airborne r;
+        // Tilted: the pull stays along world down, not the body's own down.
+        r.rb->setRotation(Quat::angleAxis(30.0f, Vec3::forward()) * Quat::angleAxis(20.0f, Vec3::right()));
         r.controller->shouldLandOnRamp = c.ramp;
         r.controller->shouldLandGrind = c.grind;
         r.controller->shouldLandTransfer = c.transfer;
         r.controller->shouldLandWall = c.wall;
+        r.controller->trickCommand = c.trick;
         r.freeAir();
         rig::simulate(r);
-        EXPECT_NEAR(r.rb->velocity().y, c.dv, 1e-6f);
+        const Vec3 v = r.rb->velocity();
+        EXPECT_NEAR(v.y, c.dv, 1e-6f) << static_cast<int>(c.trick);
+        EXPECT_NEAR(v.x, 0.0f, 1e-6f);
+        EXPECT_NEAR(v.z, 0.0f, 1e-6f);
     }
 }
 

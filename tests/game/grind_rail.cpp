@@ -3,8 +3,15 @@
 // restore (also when the scene ends during the wait).
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <unistd.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/input/InputSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "support/MoveRig.h"
@@ -114,16 +121,48 @@ TEST(GrindRail, FirstDirectionIsLatchedAndTheReleaseHopsThatWay) {
     r.frames(3);
     EXPECT_EQ(r.hop(), "left");
     EXPECT_TRUE(r.controller->isGrinding);
-    const Vec3 right = r.body->right();
     r.stick({0, 0});
     r.frames(1);
     EXPECT_FALSE(r.controller->isGrinding);
     EXPECT_EQ(r.hop(), "none");
     EXPECT_FALSE(r.railCollider->enabled()) << "a sideways hop switches the rail's collider off";
     EXPECT_TRUE(r.layersCollide());
-    const Vec3 v = r.rb->velocity();
-    EXPECT_LT(engine::dot(v, right), -0.5f) << "one metre per second to the left";
-    EXPECT_GT(v.y, 5.0f);
+}
+
+TEST(GrindRail, SidewaysHopsDropTheRailVelocityForOneMetrePerSecondSideways) {
+    // The body faces +z along a rail whose up is world up: right is +x, forward +z. The rail's own
+    // velocity only scales the forward boost; it is not carried into the hop.
+    for (auto [stick, side] : {std::pair{Vec2{-1, 0}, -1.0f}, {Vec2{1, 0}, 1.0f}}) {
+        OnRail r;
+        r.stick(stick);
+        r.frames(10);
+        ASSERT_TRUE(engine::angle(r.body->forward(), Vec3::forward()) < 0.01f);
+        const float s = r.rb->velocity().magnitude();
+        ASSERT_NEAR(s, 6.0f, 0.05f);
+        r.stick({0, 0});
+        r.frames(1);
+        ASSERT_FALSE(r.controller->isGrinding);
+        const Vec3 v = r.rb->velocity();
+        EXPECT_NEAR(v.x, side, 0.02f) << side;
+        EXPECT_NEAR(v.y, kKick, 0.02f) << side;
+        EXPECT_NEAR(v.z, 0.2f * s, 0.02f) << side;
+    }
+}
+
+TEST(GrindRail, AGentleStickPushThenReleaseHops) {
+    // A gamepad push well short of full (0.4 through the 0.15 dead zone) latches a direction; its
+    // release must still be seen, or the rider would ride on to the rail's end.
+    OnRail r;
+    auto& input = r.engine.system<engine::InputSystem>();
+    input.setControl("<Gamepad>/leftStick/x", 0.4f);
+    r.frames(3);
+    ASSERT_EQ(r.hop(), "right");
+    const auto controls = r.engine.assets().load<engine::ActionSet>("data/RiderControls.actions.json");
+    ASSERT_LT(controls->find("Move")->readVec2().magnitude(), 0.5f) << "below the default press threshold";
+    input.setControl("<Gamepad>/leftStick/x", 0.0f);
+    r.frames(1);
+    EXPECT_FALSE(r.controller->isGrinding);
+    EXPECT_FALSE(r.railCollider->enabled()) << "the sideways hop, not the rail end";
 }
 
 TEST(GrindRail, ReleaseWithoutAPushDoesNothing) {
@@ -151,15 +190,29 @@ TEST(GrindRail, ForwardHopKeepsTheRailSpeedAddsTheKickAndLetsLayersPass) {
     EXPECT_NEAR(v.z, railVelocity.z + 0.2f * s, 0.05f);
     EXPECT_TRUE(r.railCollider->enabled()) << "forward hops leave the rail's collider on";
     EXPECT_FALSE(r.layersCollide());
-    r.frames(5);
-    EXPECT_FALSE(r.layersCollide());
-    r.engine.time().setTimeScale(0.0f);
-    for (int i = 0; i < 30; ++i)
-        r.engine.advanceFrame(0.02f);
-    EXPECT_FALSE(r.layersCollide()) << "a pause holds the switch-off";
-    r.engine.time().setTimeScale(1.0f);
-    r.frames(6);
-    EXPECT_TRUE(r.layersCollide());
+}
+
+TEST(GrindRail, LayerSwitchOffLastsTwoTenthsOfScaledTime) {
+    // Off for ten steps of 0.02 s after the hop frame, however long a pause in between lasts.
+    for (int pauseFrames : {0, 30}) {
+        OnRail r;
+        r.stick({0, -1});
+        r.frames(3);
+        r.stick({0, 0});
+        r.frames(1);
+        ASSERT_FALSE(r.controller->isGrinding);
+        ASSERT_FALSE(r.layersCollide());
+        r.frames(5);
+        r.engine.time().setTimeScale(0.0f);
+        for (int i = 0; i < pauseFrames; ++i)
+            r.engine.advanceFrame(0.02f);
+        EXPECT_FALSE(r.layersCollide()) << "a pause holds the switch-off";
+        r.engine.time().setTimeScale(1.0f);
+        r.frames(4);
+        EXPECT_FALSE(r.layersCollide()) << "9 steps after the hop, pause " << pauseFrames;
+        r.frames(2);
+        EXPECT_TRUE(r.layersCollide()) << "11 steps after the hop, pause " << pauseFrames;
+    }
 }
 
 TEST(GrindRail, ReleaseInTheStepThatPassesTheEndHops) {
@@ -186,31 +239,43 @@ TEST(GrindRail, ReleaseInAFrameWithoutAPhysicsStepStillHops) {
     EXPECT_FALSE(r.controller->isGrinding);
 }
 
-TEST(GrindRail, SceneEndDuringTheLayerSwitchOffRestoresIt) {
-    engine::Engine* e = nullptr;
-    {
+TEST(GrindRail, LeavingTheSceneDuringTheLayerSwitchOffRestoresIt) {
+    // Restart or quit from the pause menu loads another scene while the routine still waits.
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("grind_home_" + std::to_string(::getpid()) + ".scene.json");
+    std::ofstream(home) << R"({ "name": "Home", "objects": [ { "id": "cam", "name": "Camera" } ] })";
+    for (bool paused : {true, false}) {
         OnRail r;
-        e = &r.engine;
-        r.stick({0, -1});
+        r.stick({0, 1});
         r.frames(2);
         r.stick({0, 0});
         r.frames(1);
         ASSERT_FALSE(r.layersCollide());
-        r.engine.time().setTimeScale(0.0f);
+        if (paused) r.engine.time().setTimeScale(0.0f);
         r.frames(3);
-        // The rider's scene ends while the routine still waits (a restart from the pause menu).
-        r.engine.destroyImmediate(*r.body);
-        EXPECT_TRUE(r.layersCollide());
+        ASSERT_FALSE(r.layersCollide());
+        r.engine.loadSceneFile(home);
+        ASSERT_EQ(r.engine.findObject("RidingBody"), nullptr);
+        EXPECT_TRUE(r.layersCollide()) << (paused ? "paused" : "running");
+        r.engine.time().setTimeScale(1.0f);
+        r.frames(20);
+        EXPECT_TRUE(r.layersCollide()) << "nothing switches them off later";
     }
-    (void)e;
+    std::filesystem::remove(home);
 }
 
-TEST(GrindRail, ColliderRoutineSurvivesItsRailGoing) {
+TEST(GrindRail, ColliderRoutineLeavesADestroyedRailColliderAlone) {
     OnRail r(-0.5f, {0, 0, -1});
     r.frames(1);
     ASSERT_FALSE(r.railCollider->enabled());
+    // Keep the collider's memory alive past its destruction, so a stale write would show.
+    std::shared_ptr<engine::Component> kept;
+    for (const auto& c : r.railObject->components())
+        if (c.get() == r.railCollider) kept = c;
+    ASSERT_TRUE(kept);
     r.engine.destroyImmediate(*r.railObject);
-    r.frames(60); // the routine's second step finds no collider
+    r.frames(60); // the routine's second step finds the collider gone
+    EXPECT_FALSE(kept->enabled()) << "a destroyed collider is not switched back on";
     EXPECT_EQ(r.controller->routineCount(), 0u);
 }
 
@@ -231,6 +296,14 @@ TEST(GrindRail, UnstartedGrindObjectRoutine) {
     r.frames(2);
     EXPECT_TRUE(r.railCollider->enabled());
     EXPECT_TRUE(r.controller->secondtrickcomplete);
+
+    // An object without a collider has nothing to switch off: the crash rule is not armed.
+    engine::SceneObject& bare = r.engine.createObject("Bare");
+    ControllerTestAccess::currentGrdiningObject(*r.controller) = bare.ref();
+    r.controller->startRoutine(r.controller->DisableCurrentGrdiningObjectCollider());
+    EXPECT_TRUE(r.controller->secondtrickcomplete);
+    r.frames(1);
+    EXPECT_EQ(r.controller->routineCount(), 0u);
 }
 
 } // namespace

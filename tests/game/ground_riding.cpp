@@ -35,6 +35,7 @@ struct PedalCase {
     float acceleration;
     float timeOnGround;
     Vec3 expected;
+    float yaw = 0; // deg about world up: the body faces +x at 90
 };
 
 TEST(GroundRiding, PedallingLimitCapAndHoldOff) {
@@ -46,9 +47,13 @@ TEST(GroundRiding, PedallingLimitCapAndHoldOff) {
         {{3, 0, 5}, 0, 1, {0.6f, 0, 5}},        // sideways part damped by 1 - 40 h
         {{3, 0, 5}, 1, 0.1f, {3, 0, 5}},        // first 0.1 s after touch-down: velocity untouched
         {{3, 0, 5}, 1, 0.11f, {0.6f, 0, 5.2f}},
+        // Facing +x: the push goes along +x and the damped sideways part is world z.
+        {{5, 0, 3}, 1, 1, {5.2f, 0, 0.6f}, 90},
+        {{-2, 0, 4}, 1, 1, {-2.0f - 0.2f, 0, 0.8f}, -90},
     };
     for (const PedalCase& c : cases) {
         Floating r;
+        r.rb->setRotation(Quat::angleAxis(c.yaw, Vec3::up()));
         r.set("Acceleration", c.acceleration);
         rig::poll(r);
         r.controller->timeOnGround = c.timeOnGround;
@@ -65,22 +70,26 @@ TEST(GroundRiding, PedallingLimitCapAndHoldOff) {
 TEST(GroundRiding, SteeringTorqueIsForceModeAndReversesBackwards) {
     struct Case {
         Vec3 velocity;
-        float expectedSpin; // rad/s about y after one step, inertia 10, torque s·h·5000
+        float expectedSpin; // rad/s about the body's up after one step, inertia 10, torque s·h·5000
+        float tilt = 0;     // deg about the forward axis: the body's up leaves world up
     };
-    const Case cases[] = {{{0, 0, 5}, 0.2f},
-                          {{0, 0, -5}, -0.2f},
-                          {{0, 0, 0}, 0.2f},
-                          {{5, 0, 0.1f}, 0.2f},
-                          {{5, 0, -0.1f}, -0.2f}};
+    const Case cases[] = {{{0, 0, 5}, 0.2f},      {{0, 0, -5}, -0.2f},    {{0, 0, 0}, 0.2f},
+                          {{5, 0, 0.1f}, 0.2f},   {{5, 0, -0.1f}, -0.2f}, {{0, 0, 5}, 0.2f, 30},
+                          {{0, 0, -5}, -0.2f, 30}};
     for (const Case& c : cases) {
         Floating r;
+        r.rb->setRotation(Quat::angleAxis(c.tilt, Vec3::forward()));
+        const Vec3 up = r.body->up();
         r.set("Move", Vec2{1, 0});
         rig::poll(r);
         r.controller->timeOnGround = 0.05f; // keep the velocity as given
         r.rb->setVelocity(c.velocity);
         r.ground();
         rig::simulate(r);
-        EXPECT_NEAR(r.rb->angularVelocity().y, c.expectedSpin, 1e-4f) << c.velocity.z;
+        const Vec3 w = r.rb->angularVelocity();
+        EXPECT_NEAR(w.x, up.x * c.expectedSpin, 1e-4f) << c.velocity.z << " tilt " << c.tilt;
+        EXPECT_NEAR(w.y, up.y * c.expectedSpin, 1e-4f) << c.velocity.z << " tilt " << c.tilt;
+        EXPECT_NEAR(w.z, up.z * c.expectedSpin, 1e-4f) << c.velocity.z << " tilt " << c.tilt;
     }
 }
 
@@ -101,6 +110,13 @@ TEST(GroundRiding, JumpChargesAfterHalfASecondAndKicksOnRelease) {
     rig::poll(r);
     r.ground();
     EXPECT_FALSE(r.controller->jumpTriggered) << "too soon after the touch-down";
+
+    // A trick command still set (a switch landing's) keeps the held button from charging.
+    r.controller->timeOnGround = 0.6f;
+    r.controller->trickCommand = TrickCommand::Locked;
+    r.ground();
+    EXPECT_FALSE(r.controller->jumpTriggered) << "only charges with no trick command";
+    r.controller->trickCommand = TrickCommand::None;
 
     r.controller->timeOnGround = 0.6f;
     r.rb->setVelocity({0, 0, 5});

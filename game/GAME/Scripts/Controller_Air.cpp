@@ -45,7 +45,8 @@ constexpr float kAssistRateRange = 1.8f;             ///< added up to 2/s when u
 constexpr float kAssistFallbackSqr = 0.001f;         ///< squared length below which the heading is projected.
 
 /// The turn about the body's up axis that the air steps add to their targets: the world y spin
-/// rate (rad/s) times the step, read as degrees. Tuned that way; it only nudges the target.
+/// rate (rad/s) times the step, read as degrees on purpose: a small nudge of the target, not a
+/// whole step of the spin.
 Quat SpinCarry(const engine::RigidBody& body, float step) {
     return Quat::angleAxis(body.angularVelocity().y * step, Vec3::up());
 }

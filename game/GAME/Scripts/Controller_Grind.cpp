@@ -172,14 +172,14 @@ engine::Routine Controller::DeactivateLayercol() {
 engine::Routine Controller::DisableCurrentGrdiningObjectCollider() {
     secondtrickcomplete = false;
     engine::SceneObject* grindObject = currentGrdiningObject.get();
-    if (!grindObject) {
+    engine::Collider* found = grindObject ? grindObject->getComponent<engine::Collider>() : nullptr;
+    // Nothing to pass through: do not leave the crash rule armed for the wait.
+    if (!found) {
         secondtrickcomplete = true;
         co_return;
     }
-    engine::Collider* found = grindObject->getComponent<engine::Collider>();
-    const engine::Ref<engine::Collider> collider =
-        found ? found->ref<engine::Collider>() : engine::Ref<engine::Collider>();
-    if (found) found->setEnabled(false);
+    const engine::Ref<engine::Collider> collider = found->ref<engine::Collider>();
+    found->setEnabled(false);
     float elapsed = 0.0f;
     while (elapsed < kGrindObjectColliderOff) {
         elapsed += engine().time().deltaTime();
