@@ -49,19 +49,22 @@ void Mesh::clear() {
     markChanged();
 }
 
+uint32_t Mesh::addVertex(Vec3 p, Vec3 n, Vec2 uv) {
+    positions.push_back(p);
+    normals.push_back(n);
+    uvs.push_back(uv);
+    return static_cast<uint32_t>(positions.size() - 1);
+}
+
 namespace MeshBuilder {
 
 namespace {
 
 uint32_t addVertex(Mesh& m, Vec3 p, Vec3 n, Vec2 uv) {
-    m.positions.push_back(p);
-    m.normals.push_back(n);
-    m.uvs.push_back(uv);
-    return static_cast<uint32_t>(m.positions.size() - 1);
+    return m.addVertex(p, n, uv);
 }
-
 void addTriangle(Mesh& m, uint32_t a, uint32_t b, uint32_t c) {
-    m.indices.insert(m.indices.end(), {a, b, c});
+    m.addTriangle(a, b, c);
 }
 
 // Rows of vertices on a surface of revolution about +y, each row a ring of (sectors + 1) vertices

@@ -32,6 +32,10 @@ class Mesh {
     uint64_t version = 0;
 
     Bounds bounds() const;
+    /// Appends a vertex with its normal and uv; returns its index.
+    uint32_t addVertex(Vec3 position, Vec3 normal, Vec2 uv);
+    /// Appends one triangle (front face clockwise seen from outside).
+    void addTriangle(uint32_t a, uint32_t b, uint32_t c) { indices.insert(indices.end(), {a, b, c}); }
     void recalculateNormals();
     void clear();
     /// Call after editing the arrays.

@@ -23,17 +23,6 @@ Frame frameAt(const Spline& spline, float t) {
     return f;
 }
 
-uint32_t push(Mesh& m, Vec3 p, Vec3 n, Vec2 uv) {
-    m.positions.push_back(p);
-    m.normals.push_back(n);
-    m.uvs.push_back(uv);
-    return static_cast<uint32_t>(m.positions.size() - 1);
-}
-
-void tri(Mesh& m, uint32_t a, uint32_t b, uint32_t c) {
-    m.indices.insert(m.indices.end(), {a, b, c});
-}
-
 // Keeps uvs and normals as long as the positions, so appending to a mesh without them stays valid.
 void padAttributes(Mesh& m) {
     m.normals.resize(m.positions.size(), Vec3::up());
@@ -67,35 +56,35 @@ void extrudeTube(const Spline& spline, const TubeSettings& st, Mesh& out) {
             // Angle 0 on the right, growing toward up.
             const float a = 2.0f * kPi * static_cast<float>(j) / static_cast<float>(sides);
             const Vec3 n = f.right * std::cos(a) + f.up * std::sin(a);
-            push(out, f.position + n * st.radius, n,
-                 {static_cast<float>(j) / static_cast<float>(sides), std::fabs(t - from) * length});
+            out.addVertex(f.position + n * st.radius, n,
+                          {static_cast<float>(j) / static_cast<float>(sides), std::fabs(t - from) * length});
         }
     }
     for (uint32_t i = 0; i < static_cast<uint32_t>(segments); ++i)
         for (uint32_t j = 0; j < stride - 1; ++j) {
             // a and b on this ring (b a step toward up), c and d on the next ring.
             const uint32_t a = base + i * stride + j, b = a + 1, c = b + stride, d = a + stride;
-            tri(out, a, b, c);
-            tri(out, a, c, d);
+            out.addTriangle(a, b, c);
+            out.addTriangle(a, c, d);
         }
     if (!st.caps || spline.closed()) return;
     for (int end = 0; end < 2; ++end) {
         const Frame& f = end == 0 ? first : last;
         const Vec3 n = end == 0 ? -f.forward : f.forward;
-        const uint32_t centre = push(out, f.position, n, {0.5f, 0.5f});
+        const uint32_t centre = out.addVertex(f.position, n, {0.5f, 0.5f});
         for (int j = 0; j <= sides; ++j) {
             const float a = 2.0f * kPi * static_cast<float>(j) / static_cast<float>(sides);
             const float c = std::cos(a), s = std::sin(a);
-            push(out, f.position + (f.right * c + f.up * s) * st.radius, n,
-                 {0.5f + 0.5f * c, 0.5f + 0.5f * s});
+            out.addVertex(f.position + (f.right * c + f.up * s) * st.radius, n,
+                          {0.5f + 0.5f * c, 0.5f + 0.5f * s});
         }
         for (uint32_t j = 0; j < static_cast<uint32_t>(sides); ++j) {
             const uint32_t k0 = centre + 1 + j, k1 = k0 + 1;
             // cross(right, up) = forward: (centre, k0, k1) faces along the spline.
             if (end == 0)
-                tri(out, centre, k1, k0);
+                out.addTriangle(centre, k1, k0);
             else
-                tri(out, centre, k0, k1);
+                out.addTriangle(centre, k0, k1);
         }
     }
 }
@@ -129,8 +118,8 @@ void extrudeStrip(const Spline& spline, const StripSettings& st, Mesh& out) {
         for (std::size_t k = 0; k < count; ++k) {
             const Vec2 p = st.profile[k];
             const Vec3 n = (f.right * normals[k].x + f.up * normals[k].y).normalized();
-            push(out, f.position + f.right * p.x + f.up * p.y, n,
-                 {across[k] / width, std::fabs(t - from) * length});
+            out.addVertex(f.position + f.right * p.x + f.up * p.y, n,
+                          {across[k] / width, std::fabs(t - from) * length});
         }
     }
     for (uint32_t i = 0; i < static_cast<uint32_t>(segments); ++i)
@@ -138,8 +127,8 @@ void extrudeStrip(const Spline& spline, const StripSettings& st, Mesh& out) {
             // a and b on this row (b the next profile point), c and d on the next row.
             const uint32_t a = base + i * stride + k, b = a + 1, c = b + stride, d = a + stride;
             // cross(forward, right) = up: with the profile walked left to right, (a, c, b) faces up.
-            tri(out, a, c, b);
-            tri(out, a, d, c);
+            out.addTriangle(a, c, b);
+            out.addTriangle(a, d, c);
         }
 }
 

@@ -4,7 +4,7 @@
 // game opens a real window; without an X server it draws through an offscreen context.
 #include <gtest/gtest.h>
 
-#include <stb/stb_image.h>
+#include "tests/support/Picture.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,21 +14,9 @@
 
 namespace {
 
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<unsigned char> px;
-    const unsigned char* at(int x, int y) const { return &px[(std::size_t(y) * w + x) * 4]; }
-};
-
+using testing_support::Picture;
 Picture load(const std::filesystem::path& file) {
-    Picture p;
-    int n = 0;
-    unsigned char* data = stbi_load(file.string().c_str(), &p.w, &p.h, &n, 4);
-    if (data) {
-        p.px.assign(data, data + std::size_t(p.w) * p.h * 4);
-        stbi_image_free(data);
-    }
-    return p;
+    return testing_support::loadPicture(file);
 }
 
 bool haveXvfb() {
