@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/log/Log.h"
 #include "engine/math/Quat.h"
+#include "engine/math/Scalar.h"
 #include "support/MoveRig.h"
 
 using engine::Quat;
@@ -53,6 +55,64 @@ TEST(Searches, TransferSearchWithNoHitSweepsTheMinimumAndReturnsNone) {
     EXPECT_EQ(r.logCount("Distance to prediction on flat 3"), 1) << "D at least 3";
     EXPECT_EQ(r.logCount("Best transfer point found at "), 0);
     EXPECT_EQ(engine::Log::lines().size(), 1u);
+}
+
+TEST(Searches, TransferSearchSweepsThreeMetresWhenTheLandingIsCloser) {
+    // The ramp direction and the predicted direction both point along +x, so each step casts at a,
+    // once between (5 m higher) and at b: 3 rays a step, 31 steps for D = 3 although the landing is
+    // 1 m away.
+    Bare r;
+    r.strip("Flat", -10, 0, 10, 0);
+    r.rampNormal() = {-1, 0, 0};
+    engine::Log::clear();
+    engine::Log::debugLines().clear();
+    const auto best = r.controller->FindTransferSpot({1, 3, 0});
+    ASSERT_TRUE(best.has_value());
+    int red = 0;
+    float farthest = 0.0f;
+    for (const engine::DebugLine& l : engine::Log::debugLines())
+        if (l.color.r == 1 && l.color.g == 0 && l.color.b == 0) {
+            ++red;
+            farthest = std::max(farthest, l.from.x);
+        }
+    EXPECT_EQ(red, 3 * 31);
+    EXPECT_NEAR(farthest, 3.0f, 1e-4f);
+    EXPECT_NEAR(best->x, 3.0f, 1e-4f) << "flat ties: the last ray wins";
+    ASSERT_EQ(engine::Log::lines().size(), 2u);
+    EXPECT_EQ(engine::Log::lines().front(), "Distance to prediction on flat 3");
+    EXPECT_EQ(engine::Log::lines().back(), "Best transfer point found at (3.00, 0.00, 0.00) with normal "
+                                           "(0.00, 1.00, 0.00) and score 0 best angle 0");
+}
+
+TEST(Searches, TransferSearchScoresThirtyDegreesOneAndSteepFacesBelowZero) {
+    struct Case {
+        float slope; // deg of a face under the whole sweep
+        float score;
+        const char* head; // the best line up to its score
+    };
+    const Case cases[] = {
+        {30, 1, "Best transfer point found at (3.00, 1.73, 0.00) with normal (-0.50, 0.87, 0.00) and score "},
+        // Steeper than 60 degrees still gives a best point, with a score below 0.
+        {70, -1.0f / 3.0f,
+         "Best transfer point found at (3.00, 8.24, 0.00) with normal (-0.94, 0.34, 0.00) and score "},
+    };
+    for (const Case& c : cases) {
+        Bare r({0, 1, 0});
+        const float rise = std::tan(c.slope * engine::kDegToRad);
+        r.strip("Face", -1, -rise, 10, 10 * rise);
+        r.rampNormal() = {-1, 0, 0};
+        engine::Log::clear();
+        const auto best = r.controller->FindTransferSpot({1, 1, 0});
+        ASSERT_TRUE(best.has_value());
+        ASSERT_EQ(engine::Log::lines().size(), 2u);
+        const std::string& line = engine::Log::lines().back();
+        const std::string head = c.head;
+        ASSERT_EQ(line.rfind(head, 0), 0u) << line;
+        const std::size_t angleAt = line.find(" best angle ");
+        ASSERT_NE(angleAt, std::string::npos) << line;
+        EXPECT_NEAR(std::stof(line.substr(head.size(), angleAt - head.size())), c.score, 1e-5f) << line;
+        EXPECT_NEAR(std::stof(line.substr(angleAt + 12)), c.slope, 1e-4f) << line;
+    }
 }
 
 TEST(Searches, TransferSearchPrefersThirtyDegreesAndTheLaterOfEqualScores) {
