@@ -34,7 +34,19 @@ TEST(RideRail, HopsLeaveTheRailAndLand) {
         ASSERT_TRUE(hop.play(events, 3.0f)) << hop.error();
         EXPECT_FALSE(hop.rider()["isGrinding"]) << x << "," << y;
         EXPECT_FALSE(hop.rider()["isGrounded"]);
-        EXPECT_GT(hop.rider()["velocity"][1].get<float>(), 2.0f);
+        const json& v = hop.rider()["velocity"];
+        EXPECT_GT(v[1].get<float>(), 2.0f);
+        if (y > 0) {
+            // The forward hop keeps the rail's 6 m/s and adds a fifth of it.
+            EXPECT_NEAR(v[2].get<float>(), 6.0f * 1.2f, 0.15f);
+            EXPECT_NEAR(v[0].get<float>(), 0.0f, 0.1f);
+
+        } else {
+            // The left hop drops the rail's speed: one metre per second to the left and a fifth of
+            // the 6 m/s on, both slowed alike by the air since.
+            EXPECT_LT(v[0].get<float>(), -0.5f);
+            EXPECT_NEAR(v[2].get<float>() / -v[0].get<float>(), 0.2f * 6.0f, 0.05f);
+        }
 
         replay::ParkRun landed("rail_hop_landed");
         ASSERT_TRUE(landed.play(events, 5.0f)) << landed.error();
