@@ -65,7 +65,10 @@ void setClickHandler(ClickHandler handler) {
 
 bool click(Engine& engine, const std::string& elementName) {
     auto& h = registry().click;
-    return h && h(engine, elementName);
+    // A scripted click that lands is recorded like a real one, so --record repeats it.
+    const bool clicked = h && h(engine, elementName);
+    if (clicked) noteClick(elementName);
+    return clicked;
 }
 
 void addStartHook(Hook hook) {

@@ -82,3 +82,43 @@ TEST(UIRunner, ClickOnAMissingElementStopsTheRunWithAClearError) {
 }
 
 } // namespace
+
+namespace {
+
+// Runs the fixture with a script and extra arguments; returns the exit code.
+int runScript(const fs::path& dir, const nlohmann::json& events, const std::string& extra) {
+    const fs::path script = dir / "script.json";
+    std::ofstream(script) << nlohmann::json{{"events", events}}.dump();
+    const std::string cmd = std::string("'") + PARKRIDER_BINARY + "' --headless --quiet --seconds 0.5 --assets '" +
+                            kAssets.string() + "' --prefs '" + (dir / "prefs.json").string() + "' --script '" +
+                            script.string() + "' " + extra;
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+nlohmann::json readJson(const fs::path& file) {
+    std::ifstream in(file);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+} // namespace
+
+TEST(UIRunner, ScriptedClicksAreRecordedAndReplayToTheSameReport) {
+    const fs::path dir = fs::temp_directory_path() / ("parkrider_ui_record_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const auto events =
+        nlohmann::json::array({{{"t", 0.1}, {"click", "Go"}}, {{"t", 0.2}, {"click", "Resume"}}});
+    ASSERT_EQ(runScript(dir, events,
+                        "--report '" + (dir / "a.json").string() + "' --record '" + (dir / "rec.json").string() + "'"),
+              0);
+    const auto recorded = readJson(dir / "rec.json");
+    int clicks = 0;
+    for (auto& e : recorded["events"])
+        if (e.contains("click")) ++clicks;
+    EXPECT_EQ(clicks, 2) << recorded.dump(2);
+
+    fs::remove(dir / "prefs.json");
+    ASSERT_EQ(runScript(dir, recorded["events"], "--report '" + (dir / "b.json").string() + "'"), 0);
+    EXPECT_EQ(readJson(dir / "a.json"), readJson(dir / "b.json"));
+    fs::remove_all(dir);
+}
