@@ -15,7 +15,7 @@ class MeshRenderer : public Component {
   public:
     Color color{1, 1, 1, 1};     ///< Multiplies the material's base colour.
     AssetRef<Material> material; ///< Optional; plain white when unset.
-    bool castShadows = true;
+    bool castShadows = true;     ///< Drawn into the sun's shadow map.
 
     void describe(Schema& s) override;
     /// The material drawn (run-time swaps allowed).
@@ -28,15 +28,18 @@ class MeshRenderer : public Component {
 class SkinnedMeshRenderer : public Component {
     ENGINE_COMPONENT(SkinnedMeshRenderer)
   public:
-    Color color{1, 1, 1, 1};
-    AssetRef<Material> material;
+    Color color{1, 1, 1, 1};             ///< Multiplies the material's base colour.
+    AssetRef<Material> material;         ///< Optional; plain white when unset.
     AssetRef<Mesh> sharedMesh;           ///< Vertices in bone-local space; boneIndices pick the bone.
     std::vector<Ref<SceneObject>> bones; ///< Bone objects by index (at most 64).
     bool castShadows = true;
 
     void describe(Schema& s) override;
+    /// The mesh drawn (null: nothing).
     Mesh* mesh() const { return sharedMesh.get(); }
+    /// Swaps the mesh (a garment) at run time.
     void setMesh(std::shared_ptr<Mesh> m) { sharedMesh.set(std::move(m)); }
+    /// Swaps the material at run time.
     void setMaterial(std::shared_ptr<Material> m) { material.set(std::move(m)); }
 };
 

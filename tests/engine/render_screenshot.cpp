@@ -23,14 +23,20 @@ bool haveXvfb() {
     return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
 }
 
-std::string runner(bool window, const std::filesystem::path& shot, int quality) {
+// How the picture is drawn: a hidden offscreen context, a real window under Xvfb, or an
+// offscreen OpenGL ES 3.0 context (the shaders' mobile dialect).
+enum class Driver { Offscreen, Window, OffscreenGles };
+
+std::string runner(Driver driver, const std::filesystem::path& shot, int quality) {
+    const bool window = driver == Driver::Window;
     const std::string fixtures = std::string(PARKRIDER_TEST_FIXTURES) + "/render";
     std::string args = std::string(" --assets ") + fixtures +
                        " --quiet --width 1280 --height 720 --quality " + std::to_string(quality) +
                        " --screenshot " + shot.string();
     // The GL driver unloads itself at exit and leaves allocations whose owner no leak report can
     // name; sanitizer builds still check the run for memory errors.
-    const std::string env = "ASAN_OPTIONS=detect_leaks=0 ";
+    std::string env = "ASAN_OPTIONS=detect_leaks=0 ";
+    if (driver == Driver::OffscreenGles) env += "PARKRIDER_GLES=1 ";
     if (window)
         // xvfb-run -a races when several start at once (ctest -j): give each its own display number.
         return env + "xvfb-run -a -n " + std::to_string(200 + (getpid() % 400) * 4 + quality) +
@@ -38,16 +44,16 @@ std::string runner(bool window, const std::filesystem::path& shot, int quality) 
     return env + PARKRIDER_BINARY + " --headless --seconds 0.2" + args;
 }
 
-class RenderScreenshot : public ::testing::TestWithParam<std::tuple<bool, int>> {};
+class RenderScreenshot : public ::testing::TestWithParam<std::tuple<Driver, int>> {};
 
 TEST_P(RenderScreenshot, ShowsBoxAndCaption) {
-    const auto [window, quality] = GetParam();
-    if (window && !haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    const auto [driver, quality] = GetParam();
+    if (driver == Driver::Window && !haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     const auto shot = std::filesystem::temp_directory_path() /
-                      ("parkrider-shot-" + std::to_string(getpid()) + "-" + std::to_string(window) + "-" +
-                       std::to_string(quality) + ".png");
+                      ("parkrider-shot-" + std::to_string(getpid()) + "-" + std::to_string(int(driver)) +
+                       "-" + std::to_string(quality) + ".png");
     std::filesystem::remove(shot);
-    ASSERT_EQ(std::system(runner(window, shot, quality).c_str()), 0);
+    ASSERT_EQ(std::system(runner(driver, shot, quality).c_str()), 0);
     const Picture p = load(shot);
     ASSERT_EQ(p.w, 1280);
     ASSERT_EQ(p.h, 720);
@@ -76,11 +82,18 @@ TEST_P(RenderScreenshot, ShowsBoxAndCaption) {
     EXPECT_LT(banner[0] + banner[1] + banner[2], 120) << "banner is dark";
 }
 
+std::string caseName(const ::testing::TestParamInfo<std::tuple<Driver, int>>& info) {
+    const Driver d = std::get<0>(info.param);
+    const char* name = d == Driver::Offscreen ? "Offscreen"
+                       : d == Driver::Window  ? "Window"
+                                              : "OffscreenGles";
+    return std::string(name) + "Quality" + std::to_string(std::get<1>(info.param));
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, RenderScreenshot,
-                         ::testing::Combine(::testing::Bool(), ::testing::Values(0, 2)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param) ? "Window" : "Offscreen") +
-                                    "Quality" + std::to_string(std::get<1>(info.param));
-                         });
+                         ::testing::Combine(::testing::Values(Driver::Offscreen, Driver::Window,
+                                                              Driver::OffscreenGles),
+                                            ::testing::Values(0, 2)),
+                         caseName);
 
 } // namespace

@@ -56,7 +56,10 @@ GlBackend::GlBackend(const GlWindowSettings& s) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
     };
-    askFor(s.preferGles);
+    // PARKRIDER_GLES=1 asks for the mobile dialect first, so desktop runs can check the shaders in it.
+    const char* forceGles = std::getenv("PARKRIDER_GLES");
+    const bool gles = s.preferGles || (forceGles && std::string(forceGles) == "1");
+    askFor(gles);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -65,12 +68,12 @@ GlBackend::GlBackend(const GlWindowSettings& s) {
                                s.height, flags);
     if (!window_) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     context_ = SDL_GL_CreateContext(window_);
-    es_ = s.preferGles;
+    es_ = gles;
     if (!context_) {
         // Some drivers offer only one of the two; the shaders are written for both.
-        askFor(!s.preferGles);
+        askFor(!gles);
         context_ = SDL_GL_CreateContext(window_);
-        es_ = !s.preferGles;
+        es_ = !gles;
     }
     if (!context_)
         throw std::runtime_error(std::string("cannot create an OpenGL context: ") + SDL_GetError());
