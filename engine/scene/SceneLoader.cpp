@@ -104,6 +104,7 @@ class FieldReader : public Schema {
     void visitList(const char* name, ListField& v) override;
     void visitStruct(const char* name, const std::function<void(Schema&)>& describe) override;
     void markRequired(const char* name) override { required_.push_back(name); }
+    void reject(const char* name, const std::string& what) override { fail(name, what); }
 
     static Quat readRotation(const json& j, const Where& w);
     static std::vector<float> readFloatList(const json& j, const Where& w, std::size_t minN,

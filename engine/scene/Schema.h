@@ -73,6 +73,9 @@ class Schema {
     /// Marks the field `name` of the current record as one that scene data must set (a reference
     /// the component cannot work without). Readers that do not check it ignore it.
     virtual void markRequired(const char* /*name*/) {}
+    /// Refuses the value just read into the field `name` of the current record: `what` says what is
+    /// wrong with it. Only readers of scene data act on it (with a DataError); others ignore it.
+    virtual void reject(const char* /*name*/, const std::string& /*what*/) {}
 
     /// Generic entry point used in describe(): `s.field("speed", speed);`
     template <class T> void field(const char* name, T& v);

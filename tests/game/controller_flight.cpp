@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
+#include "game/GAME/Scripts/GameMath.h"
 #include "support/RiderRig.h"
 
 using engine::Quat;
@@ -14,6 +16,10 @@ using game::RailLandingPlan;
 namespace {
 
 constexpr float kG = 9.81f;
+
+RailLandingPlan planRail(Controller& c, Vec3 predictedLandingPoint) {
+    return game::ControllerTestAccess::CheckForGrindingRail(c, predictedLandingPoint);
+}
 
 } // namespace
 
@@ -31,7 +37,7 @@ TEST(ControllerFlight, RailLandingsSnapNearTheEndsAndAimBesideTheRail) {
     const Case cases[] = {{0.1f, 0.02f}, {0.19f, 0.02f}, {0.21f, 0.21f},
                           {0.5f, 0.5f},  {0.98f, 0.98f}, {1.0f, 0.98f}};
     for (const Case& k : cases) {
-        const RailLandingPlan plan = c.CheckForGrindingRail({0, 0, 10 * k.landingT});
+        const RailLandingPlan plan = planRail(c, {0, 0, 10 * k.landingT});
         ASSERT_TRUE(plan.found) << k.landingT;
         EXPECT_NEAR(plan.railPoint.z, 10 * k.aimedT, 0.01f) << k.landingT;
         EXPECT_NEAR(plan.railPoint.y, 1.0f, 1e-4f);
@@ -47,9 +53,75 @@ TEST(ControllerFlight, RailLandingsSnapNearTheEndsAndAimBesideTheRail) {
 
     // Facing against the rail turns the landing round.
     r.body->setRotation(Quat::angleAxis(180.0f, Vec3::up()));
-    EXPECT_NEAR(
-        engine::angleBetween(c.CheckForGrindingRail({0, 0, 5}).rotation, Quat::angleAxis(180.0f, Vec3::up())),
-        0.0f, 0.01f);
+    EXPECT_NEAR(engine::angleBetween(planRail(c, {0, 0, 5}).rotation, Quat::angleAxis(180.0f, Vec3::up())),
+                0.0f, 0.01f);
+}
+
+TEST(ControllerFlight, EndSnappingBoundsAreInclusive) {
+    struct Case {
+        float t;
+        float aimed; // -1: aims where it landed
+    };
+    const Case cases[] = {{0.0f, 0.02f},  {0.1f, 0.02f},
+                          {0.2f, 0.02f},  {std::nextafter(0.2f, 1.0f), -1},
+                          {0.21f, -1},    {std::nextafter(0.98f, 0.0f), -1},
+                          {0.98f, 0.98f}, {1.0f, 0.98f}};
+    for (const Case& k : cases) {
+        const std::optional<float> snapped = game::GameMath::RailEndSnap(k.t);
+        EXPECT_EQ(snapped.has_value(), k.aimed >= 0) << k.t;
+        if (snapped) {
+            EXPECT_EQ(*snapped, k.aimed) << k.t;
+        }
+    }
+}
+
+TEST(ControllerFlight, ARiderCrossingTheRailSquarelyLandsAlongItsTangent) {
+    // Facing +z over a rail along +x: f . n is exactly 0, which counts as facing along the tangent.
+    rig::RiderRig r({0, 3, -4}, /*withGround=*/false);
+    rig::rail(r.engine, "Cross", {-5, 1, 0}, {5, 1, 0});
+    r.frames(1);
+    Controller& c = *r.controller;
+    r.body->setPositionAndRotation({0, 3, -4}, Quat::identity());
+    ASSERT_EQ(engine::dot(r.body->forward().normalized(), Vec3::right()), 0.0f);
+    const RailLandingPlan plan = planRail(c, {0.5f, 0, 0});
+    ASSERT_TRUE(plan.found);
+    EXPECT_NEAR(engine::angleBetween(plan.rotation, Quat::lookRotation(Vec3::right())), 0.0f, 0.01f);
+}
+
+TEST(ControllerFlight, ThePredictionOfABodyPullsItDownByAHundredOverItsMass) {
+    for (const float mass : {50.0f, 200.0f}) {
+        engine::Engine e;
+        rig::quad(e, "Ground", {-100, 0, -100}, {100, 0, -100}, {100, 0, 100}, {-100, 0, 100},
+                  rig::kGroundLayer);
+        const Vec3 start{0, 5, 0};
+        const Vec3 velocity{0, 2, 6};
+        engine::SceneObject& o = e.createObject("Body");
+        o.setPosition(start);
+        auto& rb = o.addComponent<engine::RigidBody>();
+        rb.setMass(mass);
+        rb.setUseGravity(false);
+        e.advanceFrame(rig::kStep);
+        rb.setVelocity(velocity);
+        const game::LandingPrediction p = game::GameMath::PredictLanding(rb, rig::kGroundMask);
+
+        // The same flight in closed form: the first step point below the ground ends the segment
+        // that hits, and the hit lies where that segment crosses y = 0.
+        const Vec3 a = engine::Physics::gravity(e) + Vec3{0, -100.0f / mass, 0};
+        Vec3 previous = start, expected = Vec3::zero();
+        for (int i = 1; i <= 50; ++i) {
+            const float t = 0.05f * static_cast<float>(i);
+            const Vec3 point = start + velocity * t + a * (0.5f * t * t);
+            if (point.y < 0.0f) {
+                expected = previous + (point - previous) * (previous.y / (previous.y - point.y));
+                break;
+            }
+            previous = point;
+        }
+        ASSERT_FALSE(expected == Vec3::zero());
+        EXPECT_NEAR(p.landingPoint.x, expected.x, 1e-3f) << mass;
+        EXPECT_NEAR(p.landingPoint.y, expected.y, 1e-3f) << mass;
+        EXPECT_NEAR(p.landingPoint.z, expected.z, 1e-3f) << mass;
+    }
 }
 
 TEST(ControllerFlight, ARailNeedsASplineAndAnExtruder) {
@@ -59,11 +131,11 @@ TEST(ControllerFlight, ARailNeedsASplineAndAnExtruder) {
     rig::box(r.engine, "Plain", {40, 1, 5}, {0.1f, 0.1f, 10}, rig::kRailLayer);
     r.frames(1);
     Controller& c = *r.controller;
-    EXPECT_FALSE(c.CheckForGrindingRail({0, 0, 5}).found);
-    EXPECT_FALSE(c.CheckForGrindingRail({20, 0, 5}).found);
-    EXPECT_FALSE(c.CheckForGrindingRail({40, 0, 5}).found);
-    EXPECT_FALSE(c.CheckForGrindingRail({60, 0, 5}).found) << "nothing below";
-    const RailLandingPlan none = c.CheckForGrindingRail({60, 0, 5});
+    EXPECT_FALSE(planRail(c, {0, 0, 5}).found);
+    EXPECT_FALSE(planRail(c, {20, 0, 5}).found);
+    EXPECT_FALSE(planRail(c, {40, 0, 5}).found);
+    EXPECT_FALSE(planRail(c, {60, 0, 5}).found) << "nothing below";
+    const RailLandingPlan none = planRail(c, {60, 0, 5});
     EXPECT_TRUE(none.velocity == Vec3::zero());
     EXPECT_TRUE(none.rotation.sameAs(Quat::identity()));
 }

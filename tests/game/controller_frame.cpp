@@ -171,8 +171,10 @@ TEST(ControllerFrame, BankingEveryFramePastOneAndAHalfSecondsOnTheGroundOnly) {
     // Grinding frames count toward the time but never bank.
     c.isGrinding = true;
     s.AddSpecialTrick("C");
+    const float beforeGrind = c.timeOnGround;
     frameWithInput(r);
     EXPECT_EQ(r.output->points, 66);
+    EXPECT_FLOAT_EQ(c.timeOnGround, beforeGrind + rig::kStep);
     EXPECT_EQ(r.state(), -2);
     c.isGrinding = false;
 
@@ -188,6 +190,8 @@ TEST(ControllerFrame, BankingEveryFramePastOneAndAHalfSecondsOnTheGroundOnly) {
     const float speedBefore = r.output->speed;
     const float lastYBefore = ControllerTestAccess::lastY(c);
     const float groundTime = c.timeOnGround;
+    const float sideCamBefore = c.sideCam;
+    r.set("Move", Vec2{sideCamBefore + 0.5f, 0});
     r.rb->setVelocity({0, 0, 7});
     r.set("Acceleration", 0.0f);
     r.set("SecondTrick3", 1.0f);
@@ -196,6 +200,7 @@ TEST(ControllerFrame, BankingEveryFramePastOneAndAHalfSecondsOnTheGroundOnly) {
     EXPECT_FLOAT_EQ(c.timeOnGround, groundTime);
     EXPECT_FLOAT_EQ(r.output->speed, speedBefore);
     EXPECT_FLOAT_EQ(ControllerTestAccess::lastY(c), lastYBefore);
+    EXPECT_FLOAT_EQ(c.sideCam, sideCamBefore);
     EXPECT_TRUE(c.transferRequested);
     EXPECT_EQ(ControllerTestAccess::nextTrickCommand(c), SecondTrickCommand::NoHander);
     EXPECT_FLOAT_EQ(r.bikeAnim->getFloat("WheelsSpeed"), 7.0f);
@@ -236,6 +241,70 @@ TEST(ControllerFrame, SwitchLandingTurnHeadsForItsSideAndEndsAfterOneSecond) {
     ControllerTestAccess::turnNormal(c) = r.body->forward() * 3.0f;
     frameWithInput(r);
     EXPECT_FALSE(c.shouldSwitchAfterLandRamp);
+}
+
+TEST(ControllerFrame, CrouchOnTheGroundAndWhileGrinding) {
+    rig::RiderRig r;
+    ASSERT_TRUE(r.settle());
+    Controller& c = *r.controller;
+    struct Case {
+        const char* what;
+        float groundTime; // before the frame (s)
+        bool jumpCharging;
+        Vec3 velocity; // m/s
+        Vec3 downhill; // groundSample
+        bool grinding;
+        float riderDown; // expected after one 0.02 s frame from 0.5
+    };
+    const Case cases[] = {
+        {"just landed", 0.4f, false, {0, 0, 2}, {}, false, 0.5f + 5 * 0.02f},
+        {"landed a while ago", 0.44f, false, {0, 0, 2}, {}, false, 0.5f - 5 * 0.02f},
+        {"charging a jump", 1.0f, true, {0, 0, 2}, {}, false, 0.5f + 5 * 0.02f},
+        {"climbing", 1.0f, false, {0, 0, -2}, {0, 0, 0.5f}, false, 0.5f + 5 * 0.02f},
+        {"rolling downhill", 1.0f, false, {0, 0, 2}, {0, 0, 0.5f}, false, 0.5f - 5 * 0.02f},
+        {"at rest on a slope", 1.0f, false, {}, {0, 0, 0.5f}, false, 0.5f - 5 * 0.02f},
+        {"grinding", 1.0f, false, {0, 0, 2}, {}, true, 0.5f + 20 * 0.02f},
+    };
+    for (const Case& k : cases) {
+        c.timeOnGround = k.groundTime;
+        c.jumpTriggered = k.jumpCharging;
+        c.groundSample = k.downhill;
+        c.isGrinding = k.grinding;
+        c.shouldSwitchAfterLandRamp = false;
+        r.rb->setVelocity(k.velocity);
+        r.bike->RiderDown = 0.5f;
+        frameWithInput(r);
+        EXPECT_NEAR(r.bike->RiderDown, k.riderDown, 1e-6f) << k.what;
+    }
+}
+
+TEST(ControllerFrame, InTheAirTheJumpPoseDecaysWhileFallingOutsideFlipsAndTheRiderStandsUp) {
+    rig::RiderRig r({0, 50, 0}, /*withGround=*/false);
+    r.frames(2);
+    Controller& c = *r.controller;
+    ASSERT_FALSE(c.isGrounded);
+    struct Case {
+        TrickCommand trick;
+        bool falling;   // lower than at the end of the last frame
+        float bikeJump; // expected after one 0.02 s frame from 1
+    };
+    const Case cases[] = {{TrickCommand::None, true, 1 - 3 * 0.02f},
+                          {TrickCommand::Left, true, 1 - 3 * 0.02f},
+                          {TrickCommand::Locked, true, 1 - 3 * 0.02f},
+                          {TrickCommand::Front, true, 1},
+                          {TrickCommand::Back, true, 1},
+                          {TrickCommand::None, false, 1}};
+    for (const Case& k : cases) {
+        c.trickCommand = k.trick;
+        ControllerTestAccess::lastY(c) = r.body->position().y + (k.falling ? 0.01f : -0.01f);
+        r.bike->BikeJump = 1.0f;
+        r.bike->RiderDown = 0.5f;
+        const float air = c.timeInAir;
+        frameWithInput(r);
+        EXPECT_NEAR(r.bike->BikeJump, k.bikeJump, 1e-6f) << int(k.trick) << " " << k.falling;
+        EXPECT_NEAR(r.bike->RiderDown, 0.5f - 5 * 0.02f, 1e-6f);
+        EXPECT_FLOAT_EQ(c.timeInAir, air + 0.02f);
+    }
 }
 
 TEST(ControllerFrame, TransferRequestedWheneverAccelerationIsNotPressed) {

@@ -144,14 +144,59 @@ TEST(ControllerProbes, RailRecordsComeFromTheLastHitObjectOnly) {
     EXPECT_TRUE(c.WheelGroundDetectorBox2(peg));
     EXPECT_EQ(c.currentGrdiningRailSpline.get(), railA.getComponent<engine::SplineContainer>());
 
-    // A container without a spline is not a rail.
-    c.currentGrdiningRailSpline = nullptr;
-    rig::rail(r.engine, "Empty", {-0.14f, 0.0f, -2}, {-0.14f, 0.0f, 2}, /*withSpline=*/false);
+    // A container without a spline replaces the rail: it stands for "no rail" at the touch-down.
+    engine::SceneObject& empty =
+        rig::rail(r.engine, "Empty", {-0.14f, 0.0f, -2}, {-0.14f, 0.0f, 2}, /*withSpline=*/false);
     r.engine.destroyImmediate(railA);
     engine::BoxCollider& narrow = probeBox(r.engine, {-0.14f, 0.26f, 0}, {0.0f, 0.52f, 0.04f});
     r.frames(1);
     EXPECT_TRUE(c.WheelGroundDetectorBox2(narrow));
-    EXPECT_EQ(c.currentGrdiningRailSpline.get(), nullptr);
+    EXPECT_EQ(c.currentGrdiningRailSpline.get(), empty.getComponent<engine::SplineContainer>());
+}
+
+TEST(ControllerProbes, SideRaysRunHalfTheBoxWidthOutAndRowsCastRightBeforeLeft) {
+    rig::RiderRig r({100, 50, 100}, /*withGround=*/false);
+    r.frames(1);
+    Controller& c = *r.controller;
+    struct Case {
+        float edge; // a strip covers x from here outward (toward +x, or -x when negative)
+        bool hits;
+    };
+    // The wheel box is 0.08 m wide: its side rays run at x = +-0.04, the centre rays at 0.
+    const Case cases[] = {{0.035f, true}, {0.045f, false}, {-0.035f, true}, {-0.045f, false}};
+    for (const Case& k : cases) {
+        const float out = k.edge > 0 ? 1.0f : -1.0f;
+        engine::SceneObject& strip =
+            rig::quad(r.engine, "Strip", {k.edge, 0, -0.5f}, {k.edge + out, 0, -0.5f},
+                      {k.edge + out, 0, 0.5f}, {k.edge, 0, 0.5f}, rig::kGroundLayer);
+        engine::BoxCollider& probe = probeBox(r.engine, {0, 0.26f, 0}, kWheelBox);
+        r.frames(1);
+        EXPECT_EQ(c.WheelGroundDetectorBox(probe, rig::kGroundMask), k.hits) << k.edge;
+        r.engine.destroyImmediate(strip);
+        r.engine.destroyImmediate(probe.object());
+    }
+
+    // One patch under ray 5 (front, right side) and one under ray 6 (front, left side): ray 6 comes
+    // later, so its object is the one recorded.
+    engine::SceneObject& right = rig::quad(r.engine, "Right", {0.02f, 0, 0.1f}, {0.06f, 0, 0.1f},
+                                           {0.06f, 0, 0.2f}, {0.02f, 0, 0.2f}, rig::kGroundLayer);
+    engine::SceneObject& left = rig::quad(r.engine, "Left", {-0.06f, 0, 0.1f}, {-0.02f, 0, 0.1f},
+                                          {-0.02f, 0, 0.2f}, {-0.06f, 0, 0.2f}, rig::kGroundLayer);
+    left.addComponent<game::VerticalRamp>();
+    engine::BoxCollider& probe = probeBox(r.engine, {0, 0.26f, 0}, kWheelBox);
+    r.frames(1);
+    EXPECT_TRUE(c.WheelGroundDetectorBox(probe, rig::kGroundMask));
+    EXPECT_EQ(c.lastVerticalRamp.get(), left.getComponent<game::VerticalRamp>());
+    EXPECT_NEAR(ControllerTestAccess::lastRampHit(c).x, -0.04f, 1e-4f);
+
+    // The same with the ramp on the right-hand patch: ray 6's plain patch clears the record.
+    r.engine.destroyImmediate(left);
+    right.addComponent<game::VerticalRamp>();
+    rig::quad(r.engine, "LeftPlain", {-0.06f, 0, 0.1f}, {-0.02f, 0, 0.1f}, {-0.02f, 0, 0.2f},
+              {-0.06f, 0, 0.2f}, rig::kGroundLayer);
+    r.frames(1);
+    EXPECT_TRUE(c.WheelGroundDetectorBox(probe, rig::kGroundMask));
+    EXPECT_EQ(c.lastVerticalRamp.get(), nullptr);
 }
 
 TEST(ControllerProbes, GroundSamplesKeepTheLastSlope) {
@@ -163,6 +208,23 @@ TEST(ControllerProbes, GroundSamplesKeepTheLastSlope) {
     c.groundSample = {0.3f, 0, 0};
     r.frames(1);
     EXPECT_TRUE(c.groundSample == Vec3(0.3f, 0, 0));
+}
+
+TEST(ControllerProbes, ASlopedGroundSampleGivesTheDownhillVector) {
+    // Ground tilted 10 degrees about a diagonal axis, so its normal leans in both x and z.
+    rig::RiderRig r({0, 0.3f, 0}, /*withGround=*/false);
+    const Quat q = Quat::angleAxis(10.0f, Vec3{1, 0, 1}.normalized());
+    rig::box(r.engine, "Slope", q * Vec3{0, -0.5f, 0}, {40, 1, 40}, rig::kGroundLayer, q);
+    ASSERT_TRUE(r.settle());
+    r.frames(1);
+    Controller& c = *r.controller;
+    const Vec3 n = q * Vec3::up();
+    EXPECT_NEAR(c.groundSampleReal.x, n.x, 1e-4f);
+    EXPECT_NEAR(c.groundSampleReal.y, n.y, 1e-4f);
+    EXPECT_NEAR(c.groundSampleReal.z, n.z, 1e-4f);
+    EXPECT_NEAR(c.groundSample.x, 3 * n.x, 1e-3f);
+    EXPECT_EQ(c.groundSample.y, 0.0f);
+    EXPECT_NEAR(c.groundSample.z, 3 * n.z, 1e-3f);
 }
 
 TEST(ControllerProbes, ADeadRidersPhysicsStepDoesNothing) {

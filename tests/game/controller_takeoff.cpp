@@ -52,12 +52,21 @@ TEST(ControllerTakeOff, VerticalRampExitTakesTheSplineThatAccelerationChooses) {
         bool jump;
         bool transfer; // "Acceleration" released
         bool expectTransfer, expectReturn;
+        float groundTime = 0.5f; // s since the touch-down
+        float rise = 6.0f;       // vertical velocity (m/s)
+        bool switchPending = false;
+        bool onRamp = true; // the last wheel ray hit the vertical ramp
     };
     const Case cases[] = {
         {64, false, true, true, false},
         {64, false, false, false, true},
         {63, false, true, false, false},
         {64, true, true, false, false},
+        {64, false, true, false, false, 0.2f},
+        {64, false, true, false, false, 0.5f, 0.0f},
+        {64, false, true, false, false, 0.5f, -1.0f},
+        {64, false, true, false, false, 0.5f, 6.0f, true},
+        {64, false, true, false, false, 0.5f, 6.0f, false, false},
     };
     for (const Case& k : cases) {
         // The rider rises at a lip 3 m up; the landing line lies 6 m to the side, over ground.
@@ -72,10 +81,13 @@ TEST(ControllerTakeOff, VerticalRampExitTakesTheSplineThatAccelerationChooses) {
         r.frames(1);
         Controller& c = *r.controller;
         r.rb->setUseGravity(false);
-        ride(r, {0, 6, 0.5f});
+        ride(r, {0, k.rise, 0.5f});
+        c.timeOnGround = k.groundTime;
+        c.shouldSwitchAfterLandRamp = k.switchPending;
         c.jumpRequested = k.jump;
         c.transferRequested = k.transfer;
-        c.lastVerticalRamp = ramp.ref<game::VerticalRamp>();
+        c.lastVerticalRamp = engine::ComponentRef<game::VerticalRamp>();
+        if (k.onRamp) c.lastVerticalRamp = ramp.ref<game::VerticalRamp>();
         ControllerTestAccess::lastRampNormal(c) = normalAt(k.rampAngle);
         c.HandleAirExitEvent();
 
@@ -91,7 +103,9 @@ TEST(ControllerTakeOff, VerticalRampExitTakesTheSplineThatAccelerationChooses) {
             EXPECT_NEAR(v.x, 0.0f, 1e-4f) << "the landing line's nearest point lies straight ahead";
             EXPECT_GT(v.y, 0.0f);
         } else {
-            EXPECT_TRUE(v == Vec3(0, 6, 0.5f) / 1.3f) << "neither: no rail, so the speed is cut";
+            EXPECT_TRUE(v == Vec3(0, k.rise, 0.5f) / 1.3f)
+                << "neither: no rail, so the speed is cut " << k.groundTime << " " << k.rise << " "
+                << k.switchPending << " " << k.onRamp;
         }
     }
 }

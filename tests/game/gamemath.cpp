@@ -109,6 +109,14 @@ TEST(GameMath, LaunchesWithoutAFiniteFlightTimeGiveNoVelocity) {
     EXPECT_FALSE(GameMath::jumpToGrind({0, 0, 0}, {0, 0, 3}, 0.0f, kG));
     EXPECT_FALSE(GameMath::jumpToGrind({0, 0, 0}, {0, 0, 3}, nan, kG));
     EXPECT_FALSE(GameMath::jumpToGrind({0, 0, 0}, {0, 0, 3}, inf, kG));
-    // A negative peak above the start has no real launch speed.
+}
+
+TEST(GameMath, APeakBelowTheStartLaunchesWithoutRise) {
+    // The peak lies 0.5 m below the start: no rise, and the flight time is the fall from the peak.
+    const std::optional<Vec3> v = GameMath::jumpToReachPeak({0, 1, 0}, {0, 0, 5}, -0.5f, kG);
+    ASSERT_TRUE(v);
+    const float t = std::sqrt(2 * 0.5f / kG);
+    expectNear(*v, {0, 0, 5 / t});
+    // Level with the start there is no flight time left, so no velocity either.
     EXPECT_FALSE(GameMath::jumpToReachPeak({0, 1, 0}, {0, 1, 5}, -0.5f, kG));
 }

@@ -38,6 +38,18 @@ constexpr float kJumpPoseDecay = 3.0f;   // per s, toward 0
 constexpr float kAirUncrouchRate = 5.0f; // per s, toward 0
 constexpr float kKmhPerMs = 3.6f;
 
+// The eight input actions, in look-up and enabling order.
+constexpr const char* kActionNames[] = {"Move",         "Acceleration", "Jump",         "SecondTrick1",
+                                        "SecondTrick2", "SecondTrick3", "SecondTrick4", "Transfer"};
+
+// The action of that name in `set`, or null; quiet, since the caller reports what is missing.
+engine::InputAction* findAction(const engine::ActionSet* set, const std::string& name) {
+    if (!set) return nullptr;
+    for (const auto& a : set->actions())
+        if (a->name() == name) return a.get();
+    return nullptr;
+}
+
 constexpr int32_t kStateGrinding = -2;
 constexpr int32_t kStateCoasting = 0;
 constexpr int32_t kStatePedalling = 1;
@@ -55,6 +67,12 @@ Controller::~Controller() = default;
 void Controller::describe(engine::Schema& s) {
     // The controller cannot ride without these, so scene data that lacks one is refused at load.
     s.required("inputActions", inputActions);
+    // A set without one of the eight actions cannot drive the rider, so scene data naming it is refused.
+    if (const engine::ActionSet* set = inputActions.get())
+        for (const char* name : kActionNames)
+            if (!findAction(set, name))
+                s.reject("inputActions",
+                         "the action set \"" + inputActions.path + "\" has no action \"" + name + "\"");
     s.field("groundLayer", groundLayer);
     s.field("grindingLayer", grindingLayer);
     s.required("rider", rider);
@@ -95,20 +113,22 @@ void Controller::onCreate() {
     // so a scene left inside that time would leave them apart for good. A new rider starts them
     // colliding again.
     engine::Physics::setLayerCollision(engine(), kHopLayerA, kHopLayerB, true);
-    engine::ActionSet* set = inputActions.get();
-    const char* const names[] = {"Move",         "Acceleration", "Jump",         "SecondTrick1",
-                                 "SecondTrick2", "SecondTrick3", "SecondTrick4", "Transfer"};
+    const engine::ActionSet* set = inputActions.get();
     engine::InputAction** slots[] = {&moveAction,         &accelerationAction, &jumpAction,
                                      &secondTrick1Action, &secondTrick2Action, &secondTrick3Action,
                                      &secondTrick4Action, &transferAction};
-    for (std::size_t i = 0; i < std::size(names); ++i)
-        *slots[i] = set ? set->find(names[i]) : nullptr;
-    // A missing action reads as at rest; say so once instead of failing on every read.
-    for (std::size_t i = 0; i < std::size(names); ++i) {
+    for (std::size_t i = 0; i < std::size(kActionNames); ++i)
+        *slots[i] = findAction(set, kActionNames[i]);
+    // Scene data cannot get here without all eight; a rider built in code may. A missing action
+    // reads as at rest; say so once instead of failing on every read.
+    for (std::size_t i = 0; i < std::size(kActionNames); ++i) {
         if (*slots[i])
             (*slots[i])->enable();
         else
-            engine::Log::line(std::string("Controller: the action set has no action \"") + names[i] + "\"");
+            engine::Log::line(
+                object().name() + ": Controller: " +
+                (set ? "the action set \"" + set->source() + "\" has" : std::string("no action set, so")) +
+                " no action \"" + kActionNames[i] + "\"");
     }
 }
 

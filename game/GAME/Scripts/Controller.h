@@ -172,8 +172,6 @@ class Controller : public engine::Component {
     /// Sets the launch velocity and landing up vector of a vertical-ramp flight toward
     /// `landingPoint` (zero: the hop back onto the ground ahead); `arkpeak` in m.
     void HandleRampReturnExit(engine::Vec3 landingPoint, float arkpeak);
-    /// Looks for a rail below a predicted landing point and plans the landing on it.
-    RailLandingPlan CheckForGrindingRail(engine::Vec3 predictedLandingPoint);
 
     // Ground riding and jump ----------------------------------------------------------------------
     /// One free-ground physics step.
@@ -252,6 +250,11 @@ class Controller : public engine::Component {
     engine::Ref<engine::SceneObject> currentGrdiningObject;
     // Direction whose horizontal part the rider turns to after a switch landing.
     engine::Vec3 turnNormal{};
+
+    // Looks for a rail below a predicted landing point and plans the landing on it.
+    RailLandingPlan CheckForGrindingRail(engine::Vec3 predictedLandingPoint);
+    // Takes the spline container of a probe's last hit object as the current rail, if it has one.
+    void recordRail(const engine::SceneObject* hitObject);
 
     // Movement-mode steps (Controller_Ground.cpp, Controller_Air.cpp, Controller_Grind.cpp).
     // The switch-landing sub-mode of the free ground step; h is the step length (s).

@@ -27,11 +27,8 @@ constexpr float kTransferExtraPeak = 1.0f; // m above a ramp return's peak
 constexpr float kRailSearchRadius = 1.5f;  // m
 constexpr float kRailSearchLift = 3.0f;    // m
 constexpr float kRailSearchLength = 10.0f; // m
-constexpr float kRailStartSnap = 0.2f;     // parameter bound: landings up to here aim at kRailStartAim
-constexpr float kRailStartAim = 0.02f;
-constexpr float kRailEndSnap = 0.98f;
-constexpr float kRailSideOffset = 0.05f; // m beside the rail centre
-constexpr float kRailFlightTime = 1.0f;  // s
+constexpr float kRailSideOffset = 0.05f;   // m beside the rail centre
+constexpr float kRailFlightTime = 1.0f;    // s
 
 } // namespace
 
@@ -73,11 +70,8 @@ RailLandingPlan Controller::CheckForGrindingRail(engine::Vec3 predictedLandingPo
     const auto nearest = spline.nearestPoint(q, kSplineResolution, kSplineIterations);
     float t = nearest.t;
     engine::Vec3 p = nearest.point;
-    if (t <= kRailStartSnap) {
-        t = kRailStartAim;
-        p = spline.evaluatePosition(t);
-    } else if (t >= kRailEndSnap) {
-        t = kRailEndSnap;
+    if (const std::optional<float> snapped = GameMath::RailEndSnap(t)) {
+        t = *snapped;
         p = spline.evaluatePosition(t);
     }
     if (p.x == 0.0f && p.y == 0.0f && p.z == 0.0f) return {};

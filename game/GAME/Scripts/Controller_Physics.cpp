@@ -90,6 +90,12 @@ void Controller::rev() {
     }
 }
 
+void Controller::recordRail(const engine::SceneObject* hitObject) {
+    if (!hitObject) return;
+    if (auto* container = hitObject->getComponent<engine::SplineContainer>())
+        currentGrdiningRailSpline = container->ref<engine::SplineContainer>();
+}
+
 bool Controller::WheelGroundDetectorBox(engine::BoxCollider& box, int32_t layer) {
     const engine::SceneObject& boxObject = box.object();
     const engine::Vec3 m = box.bounds().center();
@@ -117,9 +123,9 @@ bool Controller::WheelGroundDetectorBox(engine::BoxCollider& box, int32_t layer)
         hitObject = hit->object;
         result = true;
     }
-    if (hitObject)
-        if (auto* container = hitObject->getComponent<engine::SplineContainer>(); isRail(container))
-            currentGrdiningRailSpline = container->ref<engine::SplineContainer>();
+    // Any container is recorded, an empty one too: it stands for "no rail here", so an earlier
+    // rail of the same step does not decide the touch-down.
+    recordRail(hitObject);
     return result;
 }
 
@@ -141,9 +147,7 @@ bool Controller::WheelGroundDetectorBox2(engine::BoxCollider& box) {
         hitObject = hit->object;
         result = true;
     }
-    if (hitObject)
-        if (auto* container = hitObject->getComponent<engine::SplineContainer>(); isRail(container))
-            currentGrdiningRailSpline = container->ref<engine::SplineContainer>();
+    recordRail(hitObject);
     return result;
 }
 

@@ -11,6 +11,10 @@ constexpr int kPredictionSteps = 50;
 constexpr float kPredictionStep = 0.05f; // s
 // A flight shorter than this cannot be aimed; the launch is left alone.
 constexpr float kMinFlightTime = 1e-5f; // s
+// Landings in the first fifth of a rail (by parameter) all aim just past its start.
+constexpr float kRailStartSnap = 0.2f;
+constexpr float kRailStartAim = 0.02f;
+constexpr float kRailEndSnap = 0.98f;
 
 bool finite(engine::Vec3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -40,11 +44,18 @@ LandingPrediction GameMath::PredictLanding(engine::Vec3 start, engine::Vec3 velo
     return {engine::Vec3::zero(), apex};
 }
 
+std::optional<float> GameMath::RailEndSnap(float t) {
+    if (t <= kRailStartSnap) return kRailStartAim;
+    if (t >= kRailEndSnap) return kRailEndSnap;
+    return std::nullopt;
+}
+
 std::optional<engine::Vec3> GameMath::jumpToReachPeak(engine::Vec3 start, engine::Vec3 target,
                                                       float extraPeakHeight, float g) {
     const engine::Vec3 d = target - start;
     const float peak = std::max(start.y, target.y) + extraPeakHeight;
-    const float vy = std::sqrt(2.0f * g * (peak - start.y));
+    // A peak below the start (a negative extra height) is a launch with no rise, not a NaN.
+    const float vy = std::sqrt(2.0f * g * std::max(peak - start.y, 0.0f));
     const float flightTime = vy / g + std::sqrt(2.0f * std::max(peak - target.y, 0.0f) / g);
     return launch(d, vy, flightTime);
 }

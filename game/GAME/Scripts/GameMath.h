@@ -42,6 +42,10 @@ class GameMath {
     static std::optional<engine::Vec3> CalculateJumpTogrindVel(engine::Vec3 target, float time,
                                                                const engine::SceneObject& transform);
 
+    /// Where a rail landing at the nearest-point parameter `t` aims instead, near the rail's ends:
+    /// 0.02 for `t` up to 0.2, 0.98 from 0.98 on; none in between, where it aims at `t` itself.
+    static std::optional<float> RailEndSnap(float t);
+
     /// `CalculateJumpToReachPeak` from a start point, with gravity `g` (m/s², positive).
     static std::optional<engine::Vec3> jumpToReachPeak(engine::Vec3 start, engine::Vec3 target,
                                                        float extraPeakHeight, float g);

@@ -43,6 +43,9 @@ struct ControllerTestAccess {
     static engine::Ref<engine::SceneObject>& currentGrdiningObject(Controller& c) {
         return c.currentGrdiningObject;
     }
+    static RailLandingPlan CheckForGrindingRail(Controller& c, engine::Vec3 predictedLandingPoint) {
+        return c.CheckForGrindingRail(predictedLandingPoint);
+    }
 };
 
 } // namespace game
