@@ -201,3 +201,24 @@ TEST(ControllerTakeOff, TakeOffResetsTheAirStateAndBanks) {
     EXPECT_EQ(r.output->points, 33);
     EXPECT_TRUE(r.rb->velocity() == Vec3(0, 0, 3) / 1.3f);
 }
+
+TEST(ControllerTakeOff, RidingOffAFlatEdgeCutsTheSpeedInTheTakeOffStep) {
+    // A deck ending at z = 4, nothing beyond it: the rider rolls off the edge at 8 m/s.
+    rig::RiderRig r({0, 0, 0}, /*withGround=*/false);
+    rig::box(r.engine, "Deck", {0, -0.5f, -6}, {4, 1, 20}, rig::kGroundLayer);
+    ASSERT_TRUE(r.settle());
+    Controller& c = *r.controller;
+    r.rb->setVelocity({0, 0, 8});
+    Vec3 lastGround = r.rb->velocity();
+    for (int i = 0; i < 100 && c.isGrounded; ++i) {
+        lastGround = r.rb->velocity();
+        r.frames(1);
+    }
+    ASSERT_FALSE(c.isGrounded) << "the rider never left the deck";
+    ASSERT_GT(c.groundVelocity.z, 2.0f) << "still rolling at the edge";
+    // The take-off step divides the velocity by 1.3; one step of air movement follows in the same
+    // physics step, so the comparison leaves room for that.
+    const float ratio = r.rb->velocity().z / c.groundVelocity.z;
+    EXPECT_NEAR(ratio, 1.0f / 1.3f, 0.03f) << lastGround.z << " " << r.rb->velocity().z;
+    EXPECT_FALSE(c.shouldLandGrind);
+}
