@@ -40,10 +40,9 @@ TEST(RideRail, HopsLeaveTheRailAndLand) {
             // The forward hop keeps the rail's 6 m/s and adds a fifth of it.
             EXPECT_NEAR(v[2].get<float>(), 6.0f * 1.2f, 0.15f);
             EXPECT_NEAR(v[0].get<float>(), 0.0f, 0.1f);
-
         } else {
             // The left hop drops the rail's speed: one metre per second to the left and a fifth of
-            // the 6 m/s on, both slowed alike by the air since.
+            // the 6 m/s on. Both come out slowed alike (a rub on the way off), so compare the two.
             EXPECT_LT(v[0].get<float>(), -0.5f);
             EXPECT_NEAR(v[2].get<float>() / -v[0].get<float>(), 0.2f * 6.0f, 0.05f);
         }
