@@ -30,10 +30,11 @@ void CharacterJoint::setLimits(float lowTwist, float highTwist, float swing1, fl
 std::unique_ptr<btTypedConstraint>
 CharacterJoint::build(btRigidBody& a, btRigidBody* b, const btTransform& frameA, const btTransform& frameB) {
     constexpr float kDegToRad = 3.14159265f / 180.0f;
-    // Bullet's twist range is symmetric: turn A's frame to the middle of ours.
+    // Bullet's twist range is symmetric about A's frame, and it reads this body's turn against the
+    // connected one as seen from that frame: turning the frame by -mid centres the range on mid.
     const float mid = 0.5f * (lowTwistLimit_ + highTwistLimit_) * kDegToRad;
     const float span = 0.5f * (highTwistLimit_ - lowTwistLimit_) * kDegToRad;
-    const btTransform fa = frameA * btTransform(btQuaternion(btVector3(1, 0, 0), mid));
+    const btTransform fa = frameA * btTransform(btQuaternion(btVector3(1, 0, 0), -mid));
     // Bullet's frame: twist about x, swing span 1 about z, span 2 about y.
     const float swingY = std::max(swing1Limit_, 0.0f) * kDegToRad;
     const float swingZ = std::max(swing2Limit_, 0.0f) * kDegToRad;

@@ -47,8 +47,9 @@ void Preferences::load() {
     removeStaleTempFiles(file_);
     std::error_code ec;
     if (!std::filesystem::exists(file_, ec)) return; // first start
+    // A directory opens like a file but reads as nothing: it is no store either.
     std::ifstream in(file_, std::ios::binary);
-    if (!in) {
+    if (!in || !std::filesystem::is_regular_file(file_, ec)) {
         setAside("cannot be read");
         return;
     }

@@ -1,5 +1,6 @@
 // The frame loop: callback order across creation, activation, start, physics steps and frames;
-// physics steps per frame; time scale; keep-alive objects across loads; destroyed references.
+// physics steps per frame; time scale; keep-alive objects across loads; destroyed references;
+// debug lines that age in real time.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include "engine/app/Engine.h"
+#include "engine/log/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Schema.h"
 
@@ -63,6 +65,19 @@ struct Assets {
     ~Assets() { fs::remove_all(dir); }
     void scene(const std::string& name, const std::string& objects) const {
         std::ofstream(dir / "scenes" / (name + ".scene.json")) << R"({"objects": [)" + objects + "]}";
+    }
+};
+
+/// Draws a debug line in its first frame and notes, each frame, how many lines are still on screen
+/// (the renderer draws after the frame callbacks, so this is what it gets).
+class LineDrawer : public Component {
+    ENGINE_COMPONENT(LineDrawer)
+  public:
+    float duration = 0.0f;
+    std::vector<std::size_t> shown; // lines on screen, one entry per frame
+    void onFrame() override {
+        if (engine().time().frameCount() == 1) Log::drawLine({0, 0, 0}, {1, 0, 0}, {1, 0, 0, 1}, duration);
+        shown.push_back(Log::debugLines().size());
     }
 };
 
@@ -232,4 +247,33 @@ TEST(FrameLoop, DestroyedObjectsReadAsEmptyReferences) {
     EXPECT_FALSE(childRef); // children go with their parent
     EXPECT_FALSE(tracerRef);
     EXPECT_TRUE(Ref<SceneObject>() == nullptr);
+}
+
+TEST(FrameLoop, DebugLinesLastTheirDurationInRealTime) {
+    // Frames of 0.03 s: a 0.1 s line is on screen at 0, 0.03, 0.06 and 0.09 s. The time scale
+    // changes nothing, so a line drawn while paused does not stay forever.
+    struct Case {
+        const char* what;
+        float duration; // s
+        float timeScale;
+        std::vector<std::size_t> shown;
+    };
+    const Case cases[] = {
+        {"one frame", 0.0f, 1.0f, {1, 0, 0}},
+        {"0.1 s", 0.1f, 1.0f, {1, 1, 1, 1, 0, 0}},
+        {"0.1 s at half speed", 0.1f, 0.5f, {1, 1, 1, 1, 0, 0}},
+        {"0.1 s while paused", 0.1f, 0.0f, {1, 1, 1, 1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log::clear();
+        Engine e;
+        auto& drawer = e.createObject("Drawer").addComponent<LineDrawer>();
+        drawer.duration = c.duration;
+        e.time().setTimeScale(c.timeScale);
+        for (std::size_t i = 0; i < c.shown.size(); ++i)
+            e.advanceFrame(0.03f);
+        EXPECT_EQ(drawer.shown, c.shown);
+    }
+    Log::clear();
 }

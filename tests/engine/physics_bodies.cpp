@@ -83,6 +83,42 @@ TEST(PhysicsBodies, ForceModesAfterOneStep) {
     }
 }
 
+TEST(PhysicsBodies, TorqueOnATurnedBoxUsesItsMomentsInBodyAxes) {
+    // A 12 kg box of 1 x 2 x 3 m: moments m (b^2 + c^2) / 12 = 13, 10 and 5 kg m^2 about its x, y
+    // and z. Turned 90 degrees about up, its x axis is world -z and its z axis is world x, so a
+    // moment taken about the wrong axis, or a torque left in the wrong space, changes the answer.
+    struct Case {
+        const char* what;
+        bool relative;
+        Vec3 torque; // N m (or N m s for an impulse)
+        ForceMode mode;
+        Vec3 expected; // world angular velocity after one 0.02 s step (rad/s)
+    };
+    const Case cases[] = {
+        {"about body x", true, {13, 0, 0}, ForceMode::Force, {0, 0, -0.02f}},
+        {"about body y", true, {0, 10, 0}, ForceMode::Force, {0, 0.02f, 0}},
+        {"about body z", true, {0, 0, 5}, ForceMode::Force, {0.02f, 0, 0}},
+        {"impulse about body z", true, {0, 0, 1}, ForceMode::Impulse, {0.2f, 0, 0}},
+        {"about world z, which is body -x", false, {0, 0, 13}, ForceMode::Force, {0, 0, 0.02f}},
+        {"about world x, which is body z", false, {5, 0, 0}, ForceMode::Force, {0.02f, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine e;
+        SceneObject& o = e.createObject("Box");
+        o.setRotation(Quat::angleAxis(90, Vec3::up()));
+        o.addComponent<BoxCollider>().setSize({1, 2, 3});
+        auto& body = o.addComponent<RigidBody>();
+        body.setMass(12.0f);
+        body.setUseGravity(false);
+        body.setAngularDrag(0.0f);
+        expectVec(body.inertiaTensor(), {13, 10, 5}, 1e-3f);
+        c.relative ? body.addRelativeTorque(c.torque, c.mode) : body.addTorque(c.torque, c.mode);
+        e.advanceFrame(kStep);
+        expectVec(body.angularVelocity(), c.expected, 1e-5f);
+    }
+}
+
 TEST(PhysicsBodies, AngularSpeedIsClampedDragDampsAndGravityPulls) {
     Engine e;
     Ball ball(e);

@@ -1,4 +1,5 @@
-// Contact and trigger callbacks (once per touching episode, after the step) and the layer switch.
+// Contact and trigger callbacks (once per touching episode, after the step, in a stable order) and
+// the layer switch.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -107,6 +108,31 @@ TEST(PhysicsContacts, CollisionBeginOncePerEpisodeAfterTheStep) {
     ground.setEnabled(true);
     run(e, 2);
     EXPECT_EQ(ballRec.collisions, 3);
+}
+
+TEST(PhysicsContacts, BeginsOfOneStepComeInColliderOrder) {
+    // Pairs go by the order their colliders entered the world, the earlier collider of a pair
+    // first. The names and places are shuffled against that order, so no other order fits.
+    auto firstStep = [] {
+        Engine e;
+        std::vector<std::string> log;
+        for (auto [name, x] : {std::pair{"C", 0.0f}, {"A", 0.99f}, {"B", -3.0f}}) {
+            RigidBody& ball = fallingBall(e, {x, 0.49f, 0}); // all touching from the start
+            ball.object().setName(name);
+            ball.object().addComponent<Recorder>(&log);
+        }
+        groundBox(e).object().addComponent<Recorder>(&log);
+        e.advanceFrame(kStep);
+        std::erase(log, "step");
+        return log;
+    };
+    const std::vector<std::string> expected = {
+        "collision C with A",      "collision A with C",      "collision C with Ground",
+        "collision Ground with C", "collision A with Ground", "collision Ground with A",
+        "collision B with Ground", "collision Ground with B",
+    };
+    EXPECT_EQ(firstStep(), expected);
+    EXPECT_EQ(firstStep(), expected); // and again in a fresh engine
 }
 
 TEST(PhysicsContacts, LayerSwitchLetsBodiesPassAndCollideAgain) {

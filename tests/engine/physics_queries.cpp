@@ -151,14 +151,21 @@ TEST(PhysicsQueries, MasksTriggersInsideStartAndEnabledFlag) {
         {"nothing on the mask", top, 1u << 9, QueryTriggers::Ignore, nullptr},
         {"a ray starting inside the rail skips it", {0, 1, 0}, kAllLayers, QueryTriggers::Ignore, &ground},
     };
+    // Rays and thin swept spheres follow the same rules, default arguments included.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const bool found = Physics::raycast(e, c.origin, down, hit, 100.0f, c.mask, c.triggers);
-        ASSERT_EQ(found, c.expected != nullptr);
-        if (found) {
-            EXPECT_EQ(hit.collider, c.expected);
+        for (bool sphere : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (sphere ? " (sphere)" : " (ray)"));
+            const bool found =
+                sphere ? Physics::sphereCast(e, c.origin, 0.05f, down, hit, 100.0f, c.mask, c.triggers)
+                       : Physics::raycast(e, c.origin, down, hit, 100.0f, c.mask, c.triggers);
+            ASSERT_EQ(found, c.expected != nullptr);
+            if (found) {
+                EXPECT_EQ(hit.collider, c.expected);
+            }
         }
     }
+    ASSERT_TRUE(Physics::sphereCast(e, top, 0.05f, down, hit));
+    EXPECT_EQ(hit.collider, &rail) << "the sensor and the layer-2 probe are skipped by default";
     // A disabled collider is not found; enabled again, it is.
     rail.setEnabled(false);
     ASSERT_TRUE(Physics::raycast(e, top, down, hit));

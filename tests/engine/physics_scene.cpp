@@ -1,4 +1,5 @@
-// Physics set up from scene data: fields, the material asset, project layers, and ragdoll joints.
+// Physics set up from scene data: fields, the material asset, project layers, and ragdoll joints
+// (hinge and cone-twist limits under a push).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -184,6 +185,68 @@ TEST_F(PhysicsScene, HingeLimitsTheSwingAndJointsHoldTheirAnchors) {
             EXPECT_LT(largest, 36.0f);
         else
             EXPECT_GT(largest, 45.0f);
+    }
+}
+
+TEST_F(PhysicsScene, CharacterJointHoldsEachLimitUnderAPush) {
+    // A fixed upper link and a lower link hanging from it by a cone-twist joint whose limits all
+    // differ, so a limit put on the wrong axis shows. The joint frame: twist about up, swing 1
+    // about the swing axis (world x), swing 2 about the third axis (world -z).
+    struct Case {
+        const char* what;
+        Vec3 force;  // N, at the lower link's centre every step
+        Vec3 torque; // N m, every step
+        bool twist;  // measure the signed twist about up (deg) rather than the swing
+        float limit; // deg
+    };
+    const Case cases[] = {
+        {"swing about the swing axis", {0, 0, 4}, {}, false, 20},
+        {"swing about the third axis", {4, 0, 0}, {}, false, 50},
+        {"twist up to its high limit", {}, {0, 0.5f, 0}, true, 30},
+        {"twist down to its low limit", {}, {0, -0.5f, 0}, true, -10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine e(config());
+        e.loadSceneFile(
+            scene("Limb", json::array({
+                              {{"id", "upper"},
+                               {"name", "Upper"},
+                               {"position", {0, 2, 0}},
+                               {"components",
+                                {{{"type", "RigidBody"}, {"isKinematic", true}},
+                                 {{"type", "BoxCollider"}, {"size", {0.2, 1, 0.2}}}}}},
+                              {{"name", "Lower"},
+                               {"position", {0, 1, 0}},
+                               {"components",
+                                {{{"type", "RigidBody"}, {"useGravity", false}, {"angularDrag", 0.5}},
+                                 {{"type", "CapsuleCollider"}, {"radius", 0.1}, {"height", 1}},
+                                 {{"type", "CharacterJoint"},
+                                  {"connectedBody", "#upper"},
+                                  {"anchor", {0, 0.5, 0}},
+                                  {"axis", {0, 1, 0}},
+                                  {"swingAxis", {1, 0, 0}},
+                                  {"lowTwistLimit", -10},
+                                  {"highTwistLimit", 30},
+                                  {"swing1Limit", 20},
+                                  {"swing2Limit", 50}}}}},
+                          })));
+        SceneObject* lower = e.findObject("Lower");
+        ASSERT_NE(lower, nullptr);
+        auto* body = lower->getComponent<RigidBody>();
+        float reached = 0.0f, settled = 0.0f;
+        for (int i = 0; i < 150; ++i) {
+            body->addForce(c.force);
+            body->addTorque(c.torque);
+            e.advanceFrame(kStep);
+            settled = c.twist ? signedAngle(Vec3::right(), lower->right(), Vec3::up())
+                              : angle(lower->up(), Vec3::up());
+            reached = std::abs(settled) > std::abs(reached) ? settled : reached;
+        }
+        EXPECT_NEAR(settled, c.limit, 3.0f);
+        EXPECT_LT(std::abs(reached), std::abs(c.limit) + 5.0f);
+        EXPECT_GT(c.limit * reached, 0.0f) << "turned the wrong way";
+        EXPECT_LT(distance(lower->transformPoint({0, 0.5f, 0}), {0, 1.5f, 0}), 0.03f); // the joint holds
     }
 }
 

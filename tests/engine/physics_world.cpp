@@ -1,5 +1,5 @@
 // The Bullet back end on its own: query geometry against hand-computed answers, masks, triggers,
-// back faces, and the layer switch. The component front end is tested in physics_components.cpp.
+// back faces, and the layer switch. The component front end is tested in physics_queries.cpp.
 #include <gtest/gtest.h>
 
 #include <deque>

@@ -1,5 +1,5 @@
 // The preferences store: typed values, write-through, survival of a kill in the middle of a
-// write, and a corrupt file moved aside.
+// write, and a corrupt or unreadable file moved aside.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -173,4 +173,28 @@ TEST(Preferences, TheDefaultFileIsInTheUsersDataDirectory) {
         ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else
         ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(Preferences, AFileThatCannotBeReadStartsAnEmptyStoreWithAWarning) {
+    // A directory in the file's place: it cannot be read as a file, even by root.
+    Dir d;
+    fs::create_directories(d.file());
+    std::ofstream(d.file() / "keep.txt") << "mine";
+    std::ofstream(d.path / "prefs.json.bak") << "{\"Quality\": 1}";
+    Engine e;
+    Log::clear();
+    Preferences p(e, d.file());
+    EXPECT_TRUE(p.toJson().empty());
+    ASSERT_EQ(Log::lines().size(), 1u);
+    EXPECT_EQ(Log::lines()[0], "warning: prefs: " + d.file().string() + ": cannot be read; moved aside to " +
+                                   d.file().string() + ".corrupt-1; starting with an empty store");
+    // Only the unreadable entry moved, whole; its neighbours stay as they were.
+    std::ifstream kept(d.path / "prefs.json.corrupt-1" / "keep.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "mine");
+    std::ifstream bak(d.path / "prefs.json.bak");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bak), {}), "{\"Quality\": 1}");
+    EXPECT_EQ(d.count("prefs.json"), 2);
+    // The store works on and saves to a fresh file.
+    p.setInt("Quality", 0);
+    EXPECT_EQ(Preferences(e, d.file()).getInt("Quality", 2), 0);
 }

@@ -1,5 +1,6 @@
 // Timed routines: synchronous first step, waits in scaled seconds and frames, standing still at
-// time scale 0, and dying with their component (and scene) with their locals' destructors run.
+// time scale 0, resuming after every frame callback, and dying with their component (and scene)
+// with their locals' destructors run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,6 +43,11 @@ class Host : public Component {
     ENGINE_COMPONENT(Host)
   public:
     bool startInStep = false;
+    bool logFrames = false;
+    void onFrame() override {
+        if (logFrames)
+            g_events.push_back(object().name() + " frame " + std::to_string(engine().time().frameCount()));
+    }
     void onPhysicsStep() override {
         if (std::exchange(startInStep, false)) {
             g_events.push_back("step begins");
@@ -93,6 +99,21 @@ TEST(Routines, FrameWaitsResumeOnceInEachLaterFrame) {
     e.advanceFrame(0.02f);
     e.advanceFrame(0.02f);
     EXPECT_EQ(g_events, (std::vector<std::string>{"f frame 2", "f frame 3", "f frame 4"}));
+}
+
+TEST(Routines, ResumeAfterEveryFrameCallbackOfTheirFrame) {
+    // The routines live on the first object; a later object's frame callback still comes first.
+    Engine e;
+    Host& first = makeHost(e);
+    Host& second = e.createObject("Second").addComponent<Host>();
+    first.logFrames = second.logFrames = true;
+    e.advanceFrame(0.02f); // frame 1
+    g_events.clear();
+    first.startRoutine(framesThenLog(&e, "f", 1));
+    first.startRoutine(waitThenLog(&e, "s", 0.01f));
+    e.advanceFrame(0.02f);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"s first step", "Host frame 2", "Second frame 2",
+                                                  "f frame 2", "s resumed at frame 2", "s guard"}));
 }
 
 TEST(Routines, ScaledWaitsStandStillAtTimeScaleZero) {

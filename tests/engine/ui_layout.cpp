@@ -1,11 +1,12 @@
 // UI layout: display vs visibility, percent sizes in a wrapping row, justification and alignment,
-// absolute placement, and text measured with the UI font.
+// absolute placement, text measured with the UI font, and where a background picture goes.
 #include <gtest/gtest.h>
 
 #include "engine/app/Engine.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/TextMeasure.h"
 #include "engine/ui/UIDocument.h"
+#include "engine/ui/UIDrawList.h"
 #include "engine/ui/UISystem.h"
 
 using namespace engine;
@@ -201,6 +202,42 @@ TEST_F(LayoutFixture, DrawnColoursAreClampedAndBordersDrawOverTheBackground) {
     EXPECT_EQ(items[1].rect, (Rect{0, 0, 100, 4}));
     EXPECT_EQ(items[1].color, (Color{0, 1, 0, 1}));
     EXPECT_EQ(root().q("Tile")->computed().backgroundColor.r, 191.0f); // kept as written
+}
+
+TEST_F(LayoutFixture, BackgroundSizePlacesThePicture) {
+    // A 2:1 picture and a 1:2 picture in a 100 x 100 px box at (10, 20), so a swapped axis shows.
+    struct Case {
+        const char* keyword;
+        BackgroundSize mode;
+        Vec2 picture; // px
+        Rect dest;    // px
+        Rect uv;      // 0..1
+    };
+    const Case cases[] = {
+        {"stretch", BackgroundSize::Stretch, {200, 100}, {10, 20, 100, 100}, {0, 0, 1, 1}},
+        {"contain", BackgroundSize::Contain, {200, 100}, {10, 45, 100, 50}, {0, 0, 1, 1}},
+        {"contain", BackgroundSize::Contain, {100, 200}, {35, 20, 50, 100}, {0, 0, 1, 1}},
+        {"cover", BackgroundSize::Cover, {200, 100}, {10, 20, 100, 100}, {0.25f, 0, 0.5f, 1}},
+        {"cover", BackgroundSize::Cover, {100, 200}, {10, 20, 100, 100}, {0, 0.25f, 1, 0.5f}},
+    };
+    auto& ui = engine.system<UISystem>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keyword) + " " + std::to_string(int(c.picture.x)));
+        doc.loadFromString(std::string(R"xml(<ui><element name="Pic" style="position: absolute; left: 10px;
+            top: 20px; width: 100px; height: 100px; background-image: url('textures/p.png');
+            background-size: )xml") +
+                               c.keyword + R"xml("/></ui>)xml",
+                           "p.ui.xml");
+        ui.layout();
+        const auto& items = ui.drawList().items;
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].kind, UIDrawItem::Kind::Image);
+        EXPECT_EQ(items[0].texture, "textures/p.png");
+        EXPECT_EQ(items[0].fit, c.mode);
+        const ImagePlacement at = fitImage(items[0].rect, c.picture, c.mode);
+        EXPECT_EQ(at.dest, c.dest);
+        EXPECT_EQ(at.uv, c.uv);
+    }
 }
 
 } // namespace
