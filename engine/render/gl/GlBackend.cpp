@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <stdexcept>
 
 #include "engine/render/gl/GlShaders.h"
@@ -37,6 +38,25 @@ void setInt(unsigned prog, const char* name, int v) {
 }
 void setFloat(unsigned prog, const char* name, float v) {
     glUniform1f(glGetUniformLocation(prog, name), v);
+}
+
+// A vertex array over one interleaved float buffer with attributes of the given sizes, in order.
+void makeStreamVertexArray(unsigned& vao, unsigned& vbo, std::initializer_list<int> sizes) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    int stride = 0;
+    for (int n : sizes)
+        stride += n;
+    int offset = 0;
+    unsigned index = 0;
+    for (int n : sizes) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index++, n, GL_FLOAT, GL_FALSE, GLsizei(stride * sizeof(float)),
+                              reinterpret_cast<void*>(std::size_t(offset) * sizeof(float)));
+        offset += n;
+    }
 }
 
 bool haveDisplay() {
@@ -87,24 +107,9 @@ GlBackend::GlBackend(const GlWindowSettings& s) {
     overlayProgram_ = compile(gl::kOverlayVertex, gl::kOverlayFragment);
 
     glGenVertexArrays(1, &emptyVao_);
-    glGenVertexArrays(1, &lineVao_);
-    glGenBuffers(1, &lineVbo_);
-    glBindVertexArray(lineVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float),
-                          reinterpret_cast<void*>(3 * sizeof(float)));
-    glGenVertexArrays(1, &quadVao_);
-    glGenBuffers(1, &quadVbo_);
-    glBindVertexArray(quadVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
-                          reinterpret_cast<void*>(2 * sizeof(float)));
+    // Lines: position (3) + colour (4); overlay quads: position (2) + uv (2).
+    makeStreamVertexArray(lineVao_, lineVbo_, {3, 4});
+    makeStreamVertexArray(quadVao_, quadVbo_, {2, 2});
     glBindVertexArray(0);
 }
 
