@@ -704,7 +704,7 @@ def riding_body():
         rider_constraints(),
     ], children=[{"prefab": "prefabs/RiderFigure.prefab.json"}])
     root = obj("RidingBody", layer=0, comps=[
-        {"type": "RigidBody", "mass": 80, "drag": 0, "angularDrag": 6, "maxAngularVelocity": 8,
+        {"type": "RigidBody", "mass": 80, "drag": 0, "angularDrag": 6, "maxAngularVelocity": 9,
          "inertiaTensor": [12, 10, 3], "automaticCenterOfMass": False, "centerOfMass": [0, 0.09, 0.07],
          "canSleep": False},
         {"type": "Controller", "inputActions": "asset:data/RiderControls.actions.json", "groundLayer": 24,
@@ -715,8 +715,10 @@ def riding_body():
     root["//"] = ("Riding body: 80 kg so the 50 N extra gravity and the 100/m of the landing prediction stay "
                   "small; no linear drag, so planned flights (ramp returns, transfers, rail landings in 1 s) stay "
                   "ballistic; angular drag 6 per second stops the switch-landing turn and settles full-stick "
-                  "steering; inertia (12, 10, 3) for the force-mode steering and flip torques; 8 rad/s top spin, "
-                  "so a held spin turns about 460 degrees a second. Wheels: spheres fixed to the body, so their "
+                  "steering; inertia (12, 10, 3) for the force-mode steering and flip torques; 9 rad/s top angular "
+                  "speed, which both trick torques reach within a few steps, so a held spin or flip turns about 515 "
+                  "degrees a second: a back flip off a kicker comes round a full turn (at 8 it stopped near -345). "
+                  "Wheels: spheres fixed to the body, so their "
                   "friction (0.02, minimum-combined) only brakes a slide.")
     return root
 

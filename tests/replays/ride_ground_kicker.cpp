@@ -57,14 +57,25 @@ TEST(RideKicker, HeldLeftSpinLandsAndBanksTwoHalfTurns) {
     EXPECT_GE(banked.rider()["points"].get<int>(), 32);
 }
 
-TEST(RideKicker, BackFlipLands) {
-    replay::ParkRun run("flip");
-    ASSERT_TRUE(run.play(kickerRun(0, -1), 6.0f)) << run.error();
-    const json& r = run.rider();
+TEST(RideKicker, HeldBackFlipTurnsFullyLandsAndBanks) {
+    // The total stays as touch-down left it until the banking after 1.5 s on the ground.
+    replay::ParkRun landed("flip_landed");
+    ASSERT_TRUE(landed.play(kickerRun(0, -1), 3.6f)) << landed.error();
+    const json& l = landed.rider();
+    EXPECT_TRUE(l["isGrounded"]);
+    EXPECT_TRUE(l["alive"]);
+    EXPECT_EQ(l["trickCommand"], "None") << "touch-down ended the flip";
+    EXPECT_EQ(l["sessionName"], "BACK FLIP");
+    EXPECT_LE(l["totalRotation"].get<float>(), -360.0f) << "a full back turn before touch-down";
+    EXPECT_GE(l["totalRotation"].get<float>(), -420.0f) << "and not so far past it that it lands nose down";
+
+    replay::ParkRun banked("flip_banked");
+    ASSERT_TRUE(banked.play(kickerRun(0, -1), 6.0f)) << banked.error();
+    const json& r = banked.rider();
     EXPECT_TRUE(r["alive"]);
     EXPECT_TRUE(r["isGrounded"]);
-    EXPECT_EQ(r["sessionName"], "BACK FLIP");
-    EXPECT_EQ(r["points"], 38) << "a -345 degree back flip: two half turns times 4, and 30";
+    EXPECT_EQ(r["totalRotation"], 0.0f) << "banked";
+    EXPECT_EQ(r["points"], 38) << "two half turns times 4, and 30";
 }
 
 } // namespace

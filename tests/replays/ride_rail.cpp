@@ -16,11 +16,18 @@ json railRun() {
 }
 
 TEST(RideRail, PlannedRailLandingGrinds) {
+    // Mid-flight, at about the top of the hop: the take-off already planned the rail landing.
+    replay::ParkRun air("rail_air");
+    ASSERT_TRUE(air.play(railRun(), 1.7f)) << air.error();
+    EXPECT_FALSE(air.rider()["isGrounded"]);
+    EXPECT_TRUE(air.rider()["shouldLandGrind"]) << "the rail landing was planned at take-off";
+
     replay::ParkRun run("rail_grind");
     ASSERT_TRUE(run.play(railRun(), 2.8f)) << run.error();
     const json& r = run.rider();
     EXPECT_TRUE(run.logged("distance ")) << "the take-off planned a rail landing";
     EXPECT_TRUE(r["isGrinding"]);
+    EXPECT_FALSE(r["shouldLandGrind"]) << "the touch-down cleared the plan";
     EXPECT_TRUE(r["alive"]);
     EXPECT_NEAR(r["velocity"][2].get<float>(), 6.0f, 0.1f) << "6 m/s along the rail";
 }

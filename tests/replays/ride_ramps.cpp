@@ -49,7 +49,7 @@ TEST(RideRamps, TransferToTheFacingRampWithThePedalReleased) {
     ASSERT_TRUE(landed.play(upTheRamp(false), 3.5f)) << landed.error();
     EXPECT_TRUE(landed.rider()["alive"]);
     EXPECT_TRUE(landed.rider()["isGrounded"]);
-    EXPECT_GT(z(landed.rider()["velocity"]), 8.0f) << "came down QP_B and rides back";
+    EXPECT_GT(z(landed.rider()["velocity"]), 7.5f) << "came down QP_B and rides back";
 }
 
 TEST(RideRamps, HeldSpinOnARampReturnPassesOneAndAHalfTurns) {

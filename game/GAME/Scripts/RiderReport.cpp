@@ -22,6 +22,7 @@ nlohmann::json riderBlock(engine::Engine& e) {
     j["velocity"] = vec3(c->r ? c->r->velocity() : engine::Vec3::zero());
     j["isGrounded"] = c->isGrounded;
     j["isGrinding"] = c->isGrinding;
+    j["shouldLandGrind"] = c->shouldLandGrind;
     const Rider* rider = c->rider.get();
     j["alive"] = rider ? rider->isAlive : false;
     const ControllerOutput* out = c->controllerOutput.get();
