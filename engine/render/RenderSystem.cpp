@@ -33,25 +33,17 @@ void RenderSystem::applyQuality() {
     backend_->setQuality(levels[std::size_t(std::clamp(q, 0, int(levels.size()) - 1))]);
 }
 
-void RenderSystem::addOverlayProvider(int order, OverlayProvider p) {
-    overlays_.emplace_back(order, std::move(p));
-    std::stable_sort(overlays_.begin(), overlays_.end(), [](auto& a, auto& b) { return a.first < b.first; });
-}
-
 void RenderSystem::collect(RenderView& view, std::vector<DrawItem>& items) const {
-    const bool overridden = cameraProvider_ && cameraProvider_(view);
-    if (!overridden) {
-        if (const Camera* cam = Camera::main(engine())) {
-            view.cameraPosition = cam->position();
-            view.cameraRotation = cam->rotation();
-            view.fieldOfView = cam->fieldOfView;
-            view.nearClip = cam->nearClip;
-            view.farClip = cam->farClip;
-        } else {
-            // No camera in the scene: look from behind and above the origin.
-            view.cameraPosition = {0, 4, -10};
-            view.cameraRotation = Quat::lookRotation(Vec3{0, 1, 0} - view.cameraPosition);
-        }
+    if (const Camera* cam = Camera::main(engine())) {
+        view.cameraPosition = cam->position();
+        view.cameraRotation = cam->rotation();
+        view.fieldOfView = cam->fieldOfView;
+        view.nearClip = cam->nearClip;
+        view.farClip = cam->farClip;
+    } else {
+        // No camera in the scene: look from behind and above the origin.
+        view.cameraPosition = {0, 4, -10};
+        view.cameraRotation = Quat::lookRotation(Vec3{0, 1, 0} - view.cameraPosition);
     }
     if (auto* light = engine().findComponent<Light>()) {
         view.lightDirection = light->object().forward();
@@ -153,8 +145,6 @@ void RenderSystem::render() {
     collect(view, items);
     Overlay overlay;
     addUi(engine().system<UISystem>(), overlay);
-    for (auto& [order, p] : overlays_)
-        p(overlay, width, height);
     static const std::vector<DebugLine> kNone;
     backend_->drawFrame(width, height, view, items, debugDraw ? Log::debugLines() : kNone, overlay);
     ++framesDrawn_;

@@ -1,7 +1,6 @@
 #pragma once
 // Collects what the scene shows each frame (mesh renderers, the light, the main camera, debug
 // lines, the 2D overlay of canvases and UI documents) and hands it to the back end.
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -34,13 +33,6 @@ class RenderSystem : public System {
     int capturedWidth() const { return capturedW_; }
     int capturedHeight() const { return capturedH_; }
 
-    /// Contributors to the 2D overlay, called in order every drawn frame (canvas, then documents).
-    using OverlayProvider = std::function<void(Overlay&, int width, int height)>;
-    void addOverlayProvider(int order, OverlayProvider p);
-    /// Overrides the camera part of the view (tools); returns false to fall back to the main camera.
-    using CameraProvider = std::function<bool(RenderView&)>;
-    void setCameraProvider(CameraProvider p) { cameraProvider_ = std::move(p); }
-
     /// Screen size used for drawing (pixels).
     int width = 1280;
     int height = 720;
@@ -57,8 +49,6 @@ class RenderSystem : public System {
     std::unique_ptr<RenderBackend> backend_;
     int appliedQuality_ = -1;
     std::set<std::string> missingTextures_;
-    std::vector<std::pair<int, OverlayProvider>> overlays_;
-    CameraProvider cameraProvider_;
     std::vector<uint8_t> captured_;
     int capturedW_ = 0, capturedH_ = 0;
     int64_t framesDrawn_ = 0;
